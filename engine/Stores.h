@@ -1,0 +1,112 @@
+// The two persistent stores, one file each under the data directory:
+//  - PreferenceStore: key-value strings, ints and floats (thread-safe, delete-all).
+//  - SaveFile: typed values (int, float, bool, string, maps and records as JSON) with defaults.
+// Every set writes the file through by atomic replace (temporary file, flush, fsync, rename),
+// mode 0600. A failed write keeps the old value in memory and on disk and logs an error.
+// An unreadable or corrupt file is reported and read as empty; nothing here throws.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// Writes text to path atomically: a temporary file beside it, flushed and renamed over it.
+// Returns false (and leaves the old file) on any failure. The hook, when set, runs between
+// the flush and the rename, so tests can simulate a crash there.
+bool WriteFileAtomic(const std::filesystem::path& path, const std::string& text, unsigned mode = 0600);
+void SetAtomicWriteHookForTests(std::function<bool(const std::filesystem::path& temp)> beforeRename);
+
+class PreferenceStore {
+ public:
+  PreferenceStore() = default;  // in memory only, until Open
+  explicit PreferenceStore(std::filesystem::path file) { Open(std::move(file)); }
+  bool Open(std::filesystem::path file);  // false when the file existed but could not be read
+
+  std::string GetString(const std::string& key, const std::string& def = {}) const;
+  int GetInt(const std::string& key, int def = 0) const;
+  float GetFloat(const std::string& key, float def = 0) const;
+  bool HasKey(const std::string& key) const;
+  // Each set returns false when the write failed (the old value stays).
+  bool SetString(const std::string& key, const std::string& value);
+  bool SetInt(const std::string& key, int value);
+  bool SetFloat(const std::string& key, float value);
+  bool DeleteKey(const std::string& key);
+  bool DeleteAll();
+  void Save() {}  // every set is already written through
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  bool SetValue(const std::string& key, nlohmann::json value);
+  mutable std::mutex mutex_;
+  std::filesystem::path file_;
+  nlohmann::json values_ = nlohmann::json::object();
+};
+
+class SaveFile {
+ public:
+  SaveFile() = default;
+  explicit SaveFile(std::filesystem::path file) { Open(std::move(file)); }
+  bool Open(std::filesystem::path file);
+
+  int GetInt(const std::string& key, int def = 0) const;
+  float GetFloat(const std::string& key, float def = 0) const;
+  bool GetBool(const std::string& key, bool def = false) const;
+  std::string GetString(const std::string& key, const std::string& def = {}) const;
+  // Maps and records are stored as JSON; a missing or mistyped value yields def.
+  nlohmann::json GetJson(const std::string& key, const nlohmann::json& def = nullptr) const;
+  template <typename T>
+  T GetRecord(const std::string& key, const T& def) const {
+    auto j = GetJson(key);
+    if (j.is_null()) return def;
+    try {
+      return j.get<T>();
+    } catch (...) {
+      return def;
+    }
+  }
+
+  bool SetInt(const std::string& key, int value);
+  bool SetFloat(const std::string& key, float value);
+  bool SetBool(const std::string& key, bool value);
+  bool SetString(const std::string& key, const std::string& value);
+  bool SetJson(const std::string& key, const nlohmann::json& value);
+  template <typename T>
+  bool SetRecord(const std::string& key, const T& value) {
+    return SetJson(key, nlohmann::json(value));
+  }
+  bool HasKey(const std::string& key) const;
+  bool DeleteKey(const std::string& key);
+  bool DeleteAll();
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  bool SetTyped(const std::string& key, const char* type, nlohmann::json value);
+  std::optional<nlohmann::json> GetTyped(const std::string& key, const char* type) const;
+  mutable std::mutex mutex_;
+  std::filesystem::path file_;
+  nlohmann::json values_ = nlohmann::json::object();
+};
+
+// The process's stores, opened under the data directory by the program (or a test).
+class Stores {
+ public:
+  static PreferenceStore& Prefs();
+  static SaveFile& Save();
+  // Opens "prefs.json" and "save.json" under dir (created with mode 0700 when missing).
+  static bool Open(const std::filesystem::path& dataDir);
+  // Fresh in-memory stores (tests).
+  static void Reset();
+  static const std::filesystem::path& DataDir();
+};
+
+// The data directory: --data-dir, else $XDG_DATA_HOME/vorlakin, else ~/.local/share/vorlakin.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace engine
