@@ -1,0 +1,121 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  Engine& engine = Engine::Current();
+  // Objects are owned by the engine: deleted only by its destruction pass.
+  auto* go = new GameObject(std::move(name));
+  if (parent) {
+    go->transform_.parent_ = parent;
+    parent->children_.push_back(&go->transform_);
+    go->scene_ = parent->gameObject().scene_;
+    go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+  } else {
+    go->scene_ = engine.scenes().SceneForNewObjects();
+    go->scene_->roots.push_back(go);
+  }
+  go->woken_ = !engine.deferHooks();
+  return go;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t mask) {
+  Component& ref = *c;
+  ref.owner_ = this;
+  ref.hookMask_ = mask;
+  components_.push_back(std::move(c));
+  Engine::Current().OnComponentAttached(ref);
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  Transform* p = transform_.parent();
+  UpdateActiveInHierarchy(p ? p->gameObject().activeInHierarchy_ : true, true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive, bool runHooks) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  if (runHooks && woken_ && !destroyPending_) {
+    Engine& engine = Engine::Current();
+    // Index loop: a hook may add components.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (now) engine.ActivateComponent(c);
+      else engine.DeactivateComponent(c, true);
+      if (activeInHierarchy_ != now) return;  // a hook flipped us back; that call finished the job
+    }
+  }
+  for (size_t i = 0; i < transform_.children_.size(); ++i)
+    transform_.children_[i]->gameObject().UpdateActiveInHierarchy(activeInHierarchy_, runHooks);
+}
+
+void GameObject::SetSceneRecursive(SceneData* scene) {
+  scene_ = scene;
+  for (Transform* c : transform_.children_) c->gameObject().SetSceneRecursive(scene);
+}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (!owner_ || !owner_->woken_ || !owner_->activeInHierarchy()) return;
+  Engine& engine = Engine::Current();
+  if (value) engine.ActivateComponent(*this);
+  else engine.DeactivateComponent(*this, false);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return Engine::Current().StartRoutine(*this, std::move(routine)); }
+
+void Component::StopRoutine(const RoutineHandle& handle) { Engine::Current().StopRoutine(handle.Id()); }
+
+void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(*this); }
+
+InvokeHandle Component::Invoke(std::function<void()> fn, float seconds, bool realTime) {
+  return Engine::Current().Invoke(std::move(fn), seconds, realTime, Ref<Component>(this));
+}
+
+InvokeHandle Component::InvokeRepeating(std::function<void()> fn, float delay, float interval) {
+  return Engine::Current().Invoke(std::move(fn), delay, false, Ref<Component>(this), interval);
+}
+
+void SceneData::RemoveRoot(GameObject* go) { roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end()); }
+
+void Destroy(GameObject* obj, float delaySeconds) {
+  if (obj) Engine::Current().DestroyLater(obj, delaySeconds);
+}
+void Destroy(Component* component) {
+  if (component) Engine::Current().DestroyLater(component);
+}
+void DestroyImmediate(GameObject* obj) {
+  if (obj) Engine::Current().DestroyNow(obj);
+}
+void DestroyImmediate(Component* component) {
+  if (component) Engine::Current().DestroyNow(component);
+}
+
+void KeepAcrossScenes(GameObject* obj) {
+  if (!obj) return;
+  Transform& t = obj->transform();
+  if (t.parent()) t.SetParent(nullptr, true);
+  SceneData* persistent = Engine::Current().scenes().PersistentData();
+  if (obj->scene() == persistent) return;
+  if (obj->scene()) obj->scene()->RemoveRoot(obj);
+  obj->SetSceneRecursive(persistent);
+  persistent->roots.push_back(obj);
+}
+
+}  // namespace engine
