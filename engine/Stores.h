@@ -15,19 +15,17 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
+#include "engine/FileIo.h"  // WriteFileAtomic and its crash hook
 
-// Writes text to path atomically: a temporary file beside it, flushed and renamed over it.
-// Returns false (and leaves the old file) on any failure. The hook, when set, runs between
-// the flush and the rename, so tests can simulate a crash there.
-bool WriteFileAtomic(const std::filesystem::path& path, const std::string& text, unsigned mode = 0600);
-void SetAtomicWriteHookForTests(std::function<bool(const std::filesystem::path& temp)> beforeRename);
+namespace engine {
 
 class PreferenceStore {
  public:
   PreferenceStore() = default;  // in memory only, until Open
   explicit PreferenceStore(std::filesystem::path file) { Open(std::move(file)); }
-  bool Open(std::filesystem::path file);  // false when the file existed but could not be read
+  // Loads file (an empty path: in memory only, empty). False when the file existed but could
+  // not be read or parsed; the store is then empty and the bad file is moved aside.
+  bool Open(std::filesystem::path file);
 
   std::string GetString(const std::string& key, const std::string& def = {}) const;
   int GetInt(const std::string& key, int def = 0) const;
@@ -53,7 +51,7 @@ class SaveFile {
  public:
   SaveFile() = default;
   explicit SaveFile(std::filesystem::path file) { Open(std::move(file)); }
-  bool Open(std::filesystem::path file);
+  bool Open(std::filesystem::path file);  // as PreferenceStore::Open
 
   int GetInt(const std::string& key, int def = 0) const;
   float GetFloat(const std::string& key, float def = 0) const;

@@ -1,0 +1,191 @@
+#include "engine/Platform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/Spawn.h"
+#include "engine/Url.h"
+
+#ifndef VK_VERSION
+#define VK_VERSION "0.0.0"
+#endif
+
+namespace engine {
+
+struct PlatformRecorder::State {
+  mutable std::mutex mutex;
+  std::vector<PlatformCall> calls;
+  bool failLinks = false;
+};
+
+namespace {
+
+std::mutex gMutex;
+ScreenSize gScreen;
+std::string gClipboard;
+std::shared_ptr<PlatformRecorder::State> gRecorder;
+std::atomic<bool> gQuit{false};
+
+std::shared_ptr<PlatformRecorder::State> Recorder() {
+  std::lock_guard lock(gMutex);
+  return gRecorder;
+}
+
+// Returns true when the call went to a recorder (and so must not reach the desktop).
+bool Record(PlatformCall call, bool* linkFails = nullptr) {
+  auto recorder = Recorder();
+  if (!recorder) return false;
+  std::lock_guard lock(recorder->mutex);
+  if (linkFails) *linkFails = recorder->failLinks;
+  recorder->calls.push_back(std::move(call));
+  return true;
+}
+
+// Refused input may hold anything; keep the log one line and readable.
+std::string ForLog(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 200)) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* kHex = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (text.size() > 200) out += "...";
+  return out;
+}
+
+bool StartBrowser(const std::string& url) {
+  std::string error;
+  pid_t pid = SpawnProcess({"xdg-open", url}, error);
+  if (pid < 0) {
+    Log::Error("Could not open a link: " + error);
+    return false;
+  }
+  ReapInBackground(pid);
+  return true;
+}
+
+}  // namespace
+
+ScreenSize Platform::GetScreenSize() {
+  std::lock_guard lock(gMutex);
+  return gScreen;
+}
+
+void Platform::SetScreenSize(ScreenSize size) {
+  std::lock_guard lock(gMutex);
+  gScreen = size;
+}
+
+bool Platform::OpenLink(const std::string& url) {
+  bool accepted = IsAbsoluteWebUrl(url);
+  bool linkFails = false;
+  bool recorded = Record({PlatformCallKind::OpenLink, url, {}, accepted}, &linkFails);
+  if (!accepted) {
+    Log::Error("Refused to open a link that is not an absolute http or https address: \"" + ForLog(url) + "\"");
+    return false;
+  }
+  if (!recorded) return StartBrowser(url);
+  if (linkFails) Log::Error("Could not open a link: the browser did not start");
+  return !linkFails;
+}
+
+bool Platform::OpenStorePage(const std::string& packageName) {
+  bool accepted = IsValidPackageName(packageName);
+  Record({PlatformCallKind::OpenStorePage, packageName, {}, accepted});
+  if (!accepted) {
+    Log::Error("Refused to open the store page of an invalid package name: \"" + ForLog(packageName) + "\"");
+    return false;
+  }
+  return OpenLink(std::string(kStorePageBase) + packageName);
+}
+
+void Platform::RequestQuit() {
+  Record({PlatformCallKind::Quit, {}, {}, true});
+  gQuit = true;
+}
+
+bool Platform::QuitRequested() { return gQuit; }
+
+void Platform::SetClipboardText(const std::string& text) {
+  Record({PlatformCallKind::SetClipboard, text, {}, true});
+  {
+    std::lock_guard lock(gMutex);
+    gClipboard = text;
+  }
+  if (!Recorder() && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+}
+
+std::string Platform::ClipboardText() {
+  if (!Recorder() && SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+  }
+  std::lock_guard lock(gMutex);
+  return gClipboard;
+}
+
+void Platform::ShareText(const std::string& title, const std::string& text) {
+  if (Record({PlatformCallKind::Share, text, title, true})) return;
+  SetClipboardText(text);
+  Log::Info("Share \"" + ForLog(title) + "\": the text is on the clipboard");
+}
+
+BuildKind Platform::Build() {
+#ifdef NDEBUG
+  return BuildKind::Release;
+#else
+  return BuildKind::Debug;
+#endif
+}
+
+std::string_view Platform::BuildName() { return Build() == BuildKind::Debug ? "debug" : "release"; }
+
+std::string_view Platform::Version() { return VK_VERSION; }
+
+PlatformRecorder::PlatformRecorder() : state_(std::make_shared<State>()) {
+  std::lock_guard lock(gMutex);
+  previous_ = gRecorder;
+  gRecorder = state_;
+  gScreen = ScreenSize{};
+  gClipboard.clear();
+  gQuit = false;
+}
+
+PlatformRecorder::~PlatformRecorder() {
+  std::lock_guard lock(gMutex);
+  gRecorder = previous_;
+}
+
+std::vector<PlatformCall> PlatformRecorder::Calls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->calls;
+}
+
+std::vector<std::string> PlatformRecorder::OpenedLinks() const {
+  std::vector<std::string> out;
+  for (const auto& c : Calls())
+    if (c.kind == PlatformCallKind::OpenLink && c.accepted) out.push_back(c.argument);
+  return out;
+}
+
+void PlatformRecorder::FailOpeningLinks(bool fail) {
+  std::lock_guard lock(state_->mutex);
+  state_->failLinks = fail;
+}
+
+void PlatformRecorder::Clear() {
+  std::lock_guard lock(state_->mutex);
+  state_->calls.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// The operating system's services for the game: screen size, links and store pages, quit,
+// clipboard, share, the build kind and the application version. While a PlatformRecorder
+// lives, every call is recorded instead of reaching the desktop.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct ScreenSize {
+  int width = 1080;
+  int height = 1920;
+  bool operator==(const ScreenSize&) const = default;
+};
+
+enum class BuildKind { Debug, Release };
+
+enum class PlatformCallKind { OpenLink, OpenStorePage, Quit, SetClipboard, Share };
+
+struct PlatformCall {
+  PlatformCallKind kind;
+  std::string argument;  // the URL, package name, clipboard text or share text
+  std::string title;     // the share sheet's title
+  bool accepted = true;  // false when the argument was refused
+};
+
+class Platform {
+ public:
+  // The store's web page for a package; this desktop build opens it in the browser.
+  static constexpr std::string_view kStorePageBase = "https://play.google.com/store/apps/details?id=";
+
+  static ScreenSize GetScreenSize();
+  static void SetScreenSize(ScreenSize size);  // the window's owner reports its size
+
+  // Opens an absolute http or https URL in the browser ("xdg-open" with an argument vector).
+  // Anything else is refused with an error in the log. False when refused or not started.
+  static bool OpenLink(const std::string& url);
+  // Opens the store page of a valid package name; refuses (and logs) any other name.
+  static bool OpenStorePage(const std::string& packageName);
+
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  static void SetClipboardText(const std::string& text);
+  static std::string ClipboardText();
+  // No share sheet on the desktop: the text goes to the clipboard and the log says so.
+  static void ShareText(const std::string& title, const std::string& text);
+
+  static BuildKind Build();
+  static std::string_view BuildName();  // "debug" or "release"
+  static std::string_view Version();    // the project version, "0.1.0"
+};
+
+// While alive, platform calls are recorded here and nothing is started; clipboard and quit
+// keep working in memory. Creating one resets the platform's state (size, clipboard, quit).
+class PlatformRecorder {
+ public:
+  PlatformRecorder();
+  ~PlatformRecorder();
+  PlatformRecorder(const PlatformRecorder&) = delete;
+  PlatformRecorder& operator=(const PlatformRecorder&) = delete;
+
+  std::vector<PlatformCall> Calls() const;
+  std::vector<std::string> OpenedLinks() const;  // accepted OpenLink URLs, in order
+  // Makes accepted links fail to open, as when no browser can be started.
+  void FailOpeningLinks(bool fail);
+  void Clear();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+  std::shared_ptr<State> previous_;
+};
+
+}  // namespace engine
