@@ -1,10 +1,13 @@
-// A headless engine for tests: frames stepped by hand with a chosen delta, the log captured.
+// A headless engine for tests: frames stepped by hand with a chosen delta, a manual UTC
+// clock and scripted random draws installed for its lifetime, the log captured.
 #pragma once
 #include <functional>
 #include <memory>
 
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Stores.h"
 
 namespace engine {
 
@@ -12,7 +15,13 @@ class TestEngine : public Engine {
  public:
   TestEngine() : TestEngine(Options{}) {}
   explicit TestEngine(Options options)
-      : Engine(options), log_(std::make_shared<CaptureLogSink>()), scoped_(log_) {}
+      : Engine(options),
+        log_(std::make_shared<CaptureLogSink>()),
+        clock_(std::make_shared<ManualClock>()),
+        random_(std::make_shared<ScriptedRandom>()),
+        scopedLog_(log_),
+        scopedClock_(clock_),
+        scopedRandom_(random_) {}
   // Shuts down while the log is still captured.
   ~TestEngine() override { Shutdown(); }
 
@@ -28,10 +37,18 @@ class TestEngine : public Engine {
     return pred();
   }
   CaptureLogSink& log() { return *log_; }
+  ManualClock& clock() { return *clock_; }
+  ScriptedRandom& random() { return *random_; }
+  // Uses a seeded generator instead of scripted draws.
+  void UseSeededRandom(std::uint32_t seed) { Random::SetCurrent(std::make_shared<DefaultRandom>(seed)); }
 
  private:
   std::shared_ptr<CaptureLogSink> log_;
-  ScopedLogSink scoped_;
+  std::shared_ptr<ManualClock> clock_;
+  std::shared_ptr<ScriptedRandom> random_;
+  ScopedLogSink scopedLog_;
+  ScopedClock scopedClock_;
+  ScopedRandom scopedRandom_;
 };
 
 }  // namespace engine

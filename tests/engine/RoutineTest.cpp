@@ -260,3 +260,16 @@ TEST_F(RoutineTest, ActionPostedWhileDrainingRunsNextFrame) {
   engine.Step();
   EXPECT_EQ(second, 1);
 }
+
+TEST(TestEngineServices, InjectsClockAndRandomForItsLifetime) {
+  auto before = Clock::Current();
+  {
+    TestEngine engine;
+    auto t0 = Clock::UtcNow();
+    engine.clock().Advance(std::chrono::hours(24));
+    EXPECT_EQ(Clock::UtcNow() - t0, std::chrono::hours(24));
+    engine.random().QueueInt(3);
+    EXPECT_EQ(Random::Range(0, 10), 3);
+  }
+  EXPECT_EQ(Clock::Current(), before);
+}
