@@ -115,7 +115,7 @@ TEST_F(ResourcesTest, BadTexturesAreRefusedWithAReason) {
   EXPECT_TRUE(EncodePng(TextureData{2, 2, {1, 2, 3}}).empty());
 }
 
-TEST_F(ResourcesTest, BackgroundLoadsCompleteOnALaterPoll) {
+TEST_F(ResourcesTest, BackgroundLoadsFinishOnTheLoaderThreadInOrder) {
   WriteText(dir / "a.json", R"({"n": 1})");
   ASSERT_TRUE(SavePng(dir / "t.png", Checker()));
 
