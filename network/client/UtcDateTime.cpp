@@ -1,4 +1,4 @@
-#include "network/client/UtcTime.h"
+#include "network/client/UtcDateTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -68,41 +68,54 @@ class Cursor {
 
 }  // namespace
 
-std::optional<UtcTime> UtcTime::FromTicks(std::int64_t ticks) {
+std::optional<UtcDateTime> UtcDateTime::FromTicks(std::int64_t ticks) {
   if (ticks < 0 || ticks > kMaxTicks) return std::nullopt;
-  return UtcTime(ticks);
+  return UtcDateTime(ticks);
 }
 
-UtcTime UtcTime::FromTicksClamped(__int128 ticks) {
-  if (ticks < 0) return UtcTime();
-  if (ticks > kMaxTicks) return UtcTime(kMaxTicks);
-  return UtcTime(static_cast<std::int64_t>(ticks));
+UtcDateTime UtcDateTime::FromTicksClamped(__int128 ticks) {
+  if (ticks < 0) return UtcDateTime();
+  if (ticks > kMaxTicks) return UtcDateTime(kMaxTicks);
+  return UtcDateTime(static_cast<std::int64_t>(ticks));
 }
 
-std::optional<UtcTime> UtcTime::FromCivil(int year, int month, int day, int hour, int minute, int second,
+std::optional<UtcDateTime> UtcDateTime::FromCivil(int year, int month, int day, int hour, int minute, int second,
                                           std::int64_t fractionTicks) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
   if (fractionTicks < 0 || fractionTicks >= kTicksPerSecond) return std::nullopt;
   std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-  return UtcTime(seconds * kTicksPerSecond + fractionTicks);
+  return UtcDateTime(seconds * kTicksPerSecond + fractionTicks);
 }
 
-UtcTime UtcTime::FromSystemClock(std::chrono::system_clock::time_point point) {
-  auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>>(
+UtcDateTime UtcDateTime::FromSystemClock(std::chrono::system_clock::time_point point) {
+  auto ticks = std::chrono::floor<std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>>(
       point.time_since_epoch());
   return FromTicksClamped(static_cast<__int128>(kUnixEpochTicks) + ticks.count());
 }
 
-UtcTime UtcTime::PlusSeconds(double seconds) const {
+std::chrono::system_clock::time_point UtcDateTime::ToSystemClock() const {
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
+  // The system clock may count nanoseconds in 64 bits (years 1678 to 2262): times beyond its
+  // range become its ends.
+  auto sinceEpoch = Ticks(ticks_ - kUnixEpochTicks);
+  using Dur = std::chrono::system_clock::duration;
+  constexpr auto kMax = std::chrono::duration_cast<Ticks>(Dur::max());
+  constexpr auto kMin = std::chrono::duration_cast<Ticks>(Dur::min());
+  if (sinceEpoch >= kMax) return std::chrono::system_clock::time_point::max();
+  if (sinceEpoch <= kMin) return std::chrono::system_clock::time_point::min();
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<Dur>(sinceEpoch));
+}
+
+UtcDateTime UtcDateTime::PlusSeconds(double seconds) const {
   double ticks = std::trunc(seconds * kTicksPerSecond);
   if (std::isnan(ticks)) return *this;
   if (ticks > static_cast<double>(kMaxTicks)) return MaxValue();
-  if (ticks < -static_cast<double>(kMaxTicks)) return UtcTime();
+  if (ticks < -static_cast<double>(kMaxTicks)) return UtcDateTime();
   return PlusTicks(static_cast<std::int64_t>(ticks));
 }
 
-std::optional<UtcTime> UtcTime::Parse(std::string_view text) {
+std::optional<UtcDateTime> UtcDateTime::Parse(std::string_view text) {
   Cursor c(text);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!c.Digits(4, year)) return std::nullopt;
@@ -155,7 +168,7 @@ std::optional<UtcTime> UtcTime::Parse(std::string_view text) {
   return FromTicks(local->ticks_ - offsetMinutes * kTicksPerMinute);
 }
 
-std::string UtcTime::ToIso8601() const {
+std::string UtcDateTime::ToIso8601() const {
   std::int64_t days = ticks_ / kTicksPerDay;
   std::int64_t rest = ticks_ % kTicksPerDay;
   int y = 0, m = 0, d = 0;
