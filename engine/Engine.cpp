@@ -67,6 +67,10 @@ Engine::Engine(Options options)
 
 Engine::~Engine() {
   Shutdown();
+  while (!services_.empty()) {
+    std::shared_ptr<void> doomed = std::move(services_.back().ptr);
+    services_.pop_back();
+  }
   // Work still on the pool finishes first; its resumptions land in the queue and die with it.
   pool_.reset();
   {
