@@ -1,31 +1,12 @@
 #include "engine/render/Image.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-// Static so another part of the program may carry its own copy of these single-file libraries.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "engine/FileIo.h"
 
 namespace engine::render {
+
+static_assert(sizeof(Rgba8) == 4);
 
 Rgba8 Rgba8::FromColor(Color c) {
   auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.0f)); };
@@ -46,91 +27,59 @@ void Image::Set(int x, int y, Rgba8 c) {
   pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = c;
 }
 
-namespace {
-
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-  auto* p = static_cast<const std::uint8_t*>(data);
-  out->insert(out->end(), p, p + size);
+TextureData Image::ToTextureData() const {
+  TextureData t;
+  t.width = width_;
+  t.height = height_;
+  t.rgba.resize(pixels_.size() * 4);
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&t.rgba[static_cast<size_t>(height_ - 1 - y) * row], &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)],
+                row);
+  return t;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+Image Image::FromTextureData(const TextureData& t) {
+  if (t.width <= 0 || t.height <= 0 ||
+      t.rgba.size() != static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4)
+    return {};
+  Image img(t.width, t.height);
+  const size_t row = static_cast<size_t>(t.width) * 4;
+  for (int y = 0; y < t.height; ++y)
+    std::memcpy(&img.pixels_[static_cast<size_t>(y) * static_cast<size_t>(t.width)],
+                &t.rgba[static_cast<size_t>(t.height - 1 - y) * row], row);
+  return img;
 }
-
-}  // namespace
 
 bool Image::WritePng(const std::filesystem::path& path, std::string& error) const {
   if (Empty()) {
     error = "empty image";
     return false;
   }
-  std::vector<std::uint8_t> png;
-  stbi_flip_vertically_on_write(1);
-  int ok = stbi_write_png_to_func(AppendBytes, &png, width_, height_, 4, pixels_.data(), width_ * 4);
-  stbi_flip_vertically_on_write(0);
-  if (!ok || png.empty()) {
+  std::string png = EncodePng(ToTextureData());
+  if (png.empty()) {
     error = "PNG encoding failed";
     return false;
   }
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + temp.string() + ": " + std::strerror(errno);
+  if (!WriteFileAtomic(path, png, 0644)) {
+    error = "cannot write " + path.string();
     return false;
   }
-  bool written = WriteAll(fd, png.data(), png.size()) && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  ::close(fd);
-  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path.string() + ": " + std::strerror(written ? errno : savedErrno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool Image::DecodePng(const std::vector<std::uint8_t>& bytes, Image& out, std::string& error) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
-    error = "no PNG data";
-    return false;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_set_flip_vertically_on_load(1);
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  stbi_set_flip_vertically_on_load(0);
-  if (!data) {
-    error = std::string("not a readable PNG: ") + stbi_failure_reason();
-    return false;
-  }
-  Image img(w, h);
-  std::memcpy(img.pixels_.data(), data, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  stbi_image_free(data);
-  out = std::move(img);
   return true;
 }
 
 bool Image::ReadPng(const std::filesystem::path& path, Image& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
+  FileReadResult file = ReadWholeFile(path);
+  if (!file.Ok()) {
+    error = file.error.empty() ? "cannot read " + path.string() : file.error;
     return false;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!DecodePng(bytes, out, error)) {
+  std::optional<TextureData> data = DecodePng(file.data, error);
+  if (!data) {
     error = path.string() + ": " + error;
     return false;
   }
+  out = FromTextureData(*data);
   return true;
 }
 

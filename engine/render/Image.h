@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/TextureData.h"
 
 namespace engine::render {
 
@@ -31,13 +32,14 @@ class Image {
   const std::vector<Rgba8>& Pixels() const { return pixels_; }
   std::vector<Rgba8>& Pixels() { return pixels_; }
 
-  // PNG with the top row first, as viewers expect. Written to a temporary file beside the
-  // target and renamed over it, so a failed write never leaves a torn file. Returns false
-  // with `error` filled on failure.
+  // The engine's texture data keeps the top row first; these turn the rows over.
+  TextureData ToTextureData() const;
+  static Image FromTextureData(const TextureData& data);
+
+  // PNG through the engine's encoder and its atomic file write (a failed write never leaves
+  // a torn file). Returns false with `error` filled on failure.
   bool WritePng(const std::filesystem::path& path, std::string& error) const;
-  // Decodes a PNG (any channel count) into RGBA8. Returns false with `error` filled.
   static bool ReadPng(const std::filesystem::path& path, Image& out, std::string& error);
-  static bool DecodePng(const std::vector<std::uint8_t>& bytes, Image& out, std::string& error);
 
  private:
   int width_ = 0, height_ = 0;

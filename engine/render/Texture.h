@@ -20,6 +20,12 @@ class Texture {
   Texture(std::string name, Image image, TextureWrap wrap = TextureWrap::Clamp,
           TextureFilter filter = TextureFilter::Linear, bool mipmaps = false);
 
+  // A texture from the engine's texture data (as loaded by Resources::LoadTexture).
+  static std::shared_ptr<Texture> FromTextureData(std::string name, const TextureData& data,
+                                                  TextureWrap wrap = TextureWrap::Clamp, bool mipmaps = false) {
+    return std::make_shared<Texture>(std::move(name), Image::FromTextureData(data), wrap, TextureFilter::Linear, mipmaps);
+  }
+
   const std::string& Name() const { return name_; }
   std::uint64_t Id() const { return id_; }
   std::uint64_t Version() const { return version_; }

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/Image.h"
@@ -66,6 +68,15 @@ TEST(RenderArt, ShapesLookLikeWhatTheyAre) {
   EXPECT_EQ(button.PixelSize(), Vec2(128, 128));
 }
 
+TEST(RenderArt, TextureDataRowsAreTurnedOver) {
+  Image img(2, 2);
+  img.Set(0, 0, {10, 0, 0, 255});  // bottom-left
+  TextureData t = img.ToTextureData();
+  EXPECT_EQ(t.PixelAt(0, 1), 0x0A0000FFu) << "texture data keeps the top row first";
+  EXPECT_EQ(Image::FromTextureData(t).At(0, 0), (Rgba8{10, 0, 0, 255}));
+  EXPECT_TRUE(Image::FromTextureData(TextureData{3, 3, {1, 2, 3}}).Empty()) << "inconsistent data";
+}
+
 TEST(RenderArt, PngRoundTripKeepsPixelsAndOrientation) {
   TempDir dir;
   Image img(3, 2, Rgba8{0, 0, 0, 255});
@@ -74,7 +85,7 @@ TEST(RenderArt, PngRoundTripKeepsPixelsAndOrientation) {
   std::string error;
   fs::path file = dir.path / "a.png";
   ASSERT_TRUE(img.WritePng(file, error)) << error;
-  EXPECT_FALSE(fs::exists(dir.path / "a.png.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1) << "no temporary left";
   Image back;
   ASSERT_TRUE(Image::ReadPng(file, back, error)) << error;
   ASSERT_EQ(back.Width(), 3);
@@ -88,14 +99,15 @@ TEST(RenderArt, PngErrorsAreReportedAndLeaveNoFiles) {
   std::string error;
   Image img(2, 2);
   EXPECT_FALSE(img.WritePng(dir.path / "missing" / "x.png", error));
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_FALSE(Image().WritePng(dir.path / "empty.png", error));
   EXPECT_FALSE(fs::exists(dir.path / "empty.png"));
 
   Image out;
   EXPECT_FALSE(Image::ReadPng(dir.path / "none.png", out, error));
-  EXPECT_FALSE(Image::DecodePng({1, 2, 3, 4, 5}, out, error));
-  EXPECT_NE(error.find("not a readable PNG"), std::string::npos) << error;
+  std::ofstream(dir.path / "junk.png") << "not a picture";
+  EXPECT_FALSE(Image::ReadPng(dir.path / "junk.png", out, error));
+  EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
   EXPECT_TRUE(out.Empty());
 }
 
