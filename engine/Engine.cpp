@@ -107,6 +107,19 @@ bool Engine::Boot(const std::string& firstScene) {
   return s.IsValid();
 }
 
+namespace {
+std::mutex gPollerMutex;
+std::vector<std::function<void()>>& FramePollers() {
+  static std::vector<std::function<void()>> pollers;
+  return pollers;
+}
+}  // namespace
+
+void Engine::AddFramePoller(std::function<void()> fn) {
+  std::lock_guard lock(gPollerMutex);
+  FramePollers().push_back(std::move(fn));
+}
+
 ListenerToken Engine::AddSystem(SystemPhase phase, std::function<void()> fn) {
   ListenerToken t = ++nextSystemToken_;
   systems_[static_cast<int>(phase)].push_back({t, std::move(fn)});
@@ -162,6 +175,12 @@ void Engine::Step(double unscaledDelta) {
   for (int i = 0; i < smoothCount_; ++i) sum += smoothWindow_[i];
   t.smoothDeltaTime = sum / smoothCount_;
 
+  std::vector<std::function<void()>> pollers;
+  {
+    std::lock_guard lock(gPollerMutex);
+    pollers = FramePollers();
+  }
+  for (auto& fn : pollers) SafeCall("frame poller", fn);
   RunSystems(SystemPhase::FrameStart);
   DrainMainQueue();
   scenes_->ProcessRequests();

@@ -105,6 +105,9 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   bool headless() const { return options_.headless; }
 
+  // Process-wide work every engine runs at the start of each frame (the HTTP client's poll).
+  static void AddFramePoller(std::function<void()> fn);
+
   // Per-frame systems run at a phase; returns a token for RemoveSystem.
   ListenerToken AddSystem(SystemPhase phase, std::function<void()> fn);
   void RemoveSystem(SystemPhase phase, ListenerToken token);

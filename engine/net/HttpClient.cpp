@@ -1,5 +1,7 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/Engine.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -263,6 +265,12 @@ HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::Instance() {
   static HttpClient client;
+  // Every frame of every engine moves the process's transfers on.
+  static const bool polled = [] {
+    Engine::AddFramePoller([] { client.Poll(); });
+    return true;
+  }();
+  (void)polled;
   return client;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/HttpTestServer.h"
 #include "engine/Log.h"
+#include "engine/TestEngine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/LifetimeGuard.h"
 
@@ -292,3 +293,23 @@ TEST_F(HttpClientTest, RequestsRunSideBySide) {
 }
 
 }  // namespace
+
+TEST(HttpClientFrameLoop, TheProcessClientIsPolledByEveryFrame) {
+  engine::TestEngine engine;
+  HttpsTestServer server;
+  server.Server().Get("/frame", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  server.Start();
+  auto& client = HttpClient::Instance();
+  client.SetDefaultCaFile(TestTls::Get().caFile);
+  LifetimeGuard owner;
+  std::optional<int> status;
+  HttpRequest r;
+  r.url = server.BaseUrl() + "frame";
+  r.timeout = std::chrono::seconds(10);
+  client.Send(std::move(r), owner.Watch(), [&](const HttpResponse& res) { status = res.status; });
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!status && std::chrono::steady_clock::now() < end) engine.Step();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 200);
+  client.SetDefaultCaFile({});
+}
