@@ -294,6 +294,21 @@ TEST_F(HttpClientTest, RequestsRunSideBySide) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(HttpClientTest, ACallbackMaySendAgainAndItsNestedPollDoesNothing) {
+  std::vector<std::string> bodies;
+  client_.Send(Get("hello"), owner_.Watch(), [&](const HttpResponse& r) {
+    bodies.push_back(r.body);
+    client_.Poll();  // re-entered from a callback: ignored
+    client_.Send(Get("empty"), owner_.Watch(), [&](const HttpResponse& again) { bodies.push_back("<" + again.body + ">"); });
+  });
+  ASSERT_TRUE(PollUntil(client_, [&] { return bodies.size() == 2; }));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"world", "<>"}));
+}
+
+}  // namespace
+
 TEST(HttpClientFrameLoop, TheProcessClientIsPolledByEveryFrame) {
   engine::TestEngine engine;
   HttpsTestServer server;

@@ -92,6 +92,13 @@ TEST_F(ReplyRules, WrapBodiesInTheEnvelope) {
   EXPECT_FALSE(sink->Contains(engine::LogLevel::Error, "secret"));
 }
 
+TEST(BaseHTTPService, EscapesQueryValues) {
+  EXPECT_EQ(BaseHTTPService::EscapeQueryValue("abc-._~XYZ019"), "abc-._~XYZ019");
+  EXPECT_EQ(BaseHTTPService::EscapeQueryValue("a b&c=d?e/f+g#h"), "a%20b%26c%3Dd%3Fe%2Ff%2Bg%23h");
+  EXPECT_EQ(BaseHTTPService::EscapeQueryValue("\xd0\x96\r\n"), "%D0%96%0D%0A");
+  EXPECT_EQ(BaseHTTPService::EscapeQueryValue(""), "");
+}
+
 TEST_F(ReplyRules, MapRepliesToRecords) {
   auto coded = [](ServiceReply r) { return ToCodedResponse<UserResponse>(r); };
   EXPECT_EQ(coded(ServiceReply::NetworkError()).ErrorMessage, "NETWORK_ERROR");
