@@ -207,6 +207,7 @@ struct HttpClient::Impl {
       if (!head) ok = false;
       else if (!t.headers) t.headers.reset(head);
     };
+    append("Accept:");  // only what the caller names goes out, beside Host, length and cookies
     for (const auto& [name, value] : r.headers) {
       if (EqualsIgnoreCase(name, "Content-Type")) hasContentType = true;
       append(name + ": " + value);

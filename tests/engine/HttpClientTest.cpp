@@ -114,6 +114,8 @@ TEST_F(HttpClientTest, PostSendsTheBodyWithItsOneHeader) {
   EXPECT_EQ(seen.body, r.body);
   EXPECT_EQ(seen.contentType, "application/json");
   EXPECT_EQ(seen.headers.count("Expect"), 0u);
+  EXPECT_EQ(seen.headers.count("Accept"), 0u);
+  EXPECT_EQ(seen.headers.count("User-Agent"), 0u);
   EXPECT_EQ(seen.headers.count("Cookie"), 0u);
   EXPECT_EQ(seen.headers.count("Content-Type"), 1u);
 
@@ -177,6 +179,8 @@ TEST_F(HttpClientTest, RefusesAServerThatTheConfiguredCaDidNotSign) {
 
 TEST_F(HttpClientTest, KeepsTheSessionCookieBetweenRequests) {
   EXPECT_EQ(Exchange(Get("whoami")).body, "");
+  EXPECT_EQ(LastSeen().headers.count("Accept"), 0u);  // a GET carries no header of its own
+  EXPECT_EQ(LastSeen().headers.count("Content-Type"), 0u);
   EXPECT_EQ(Exchange(Get("login")).status, 200);
   EXPECT_EQ(Exchange(Get("whoami")).body, "session=s3cr3t");
   HttpRequest post = Get("echo");
