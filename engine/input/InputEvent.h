@@ -58,4 +58,13 @@ struct PointerEvent {
   MouseButton button = MouseButton::Left;
 };
 
+// What the UI takes from a frame, in the order it happened: pointers, typed text, key presses.
+struct UiInputEvent {
+  enum class Kind : std::uint8_t { Pointer, Text, Key };
+  Kind kind = Kind::Pointer;
+  PointerEvent pointer;
+  std::string text;
+  Key key = Key::None;
+};
+
 }  // namespace engine

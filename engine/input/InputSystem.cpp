@@ -132,6 +132,15 @@ void InputSystem::TouchChanged(int id, Vec2 p, PointerPhase phase, bool simulate
   }
 }
 
+void InputSystem::AddPointerEvent(PointerPhase phase, int id, Vec2 p, MouseButton button) {
+  PointerEvent pe{phase, id, p, button};
+  pointerEvents_.push_back(pe);
+  UiInputEvent ui;
+  ui.kind = UiInputEvent::Kind::Pointer;
+  ui.pointer = pe;
+  uiEvents_.push_back(std::move(ui));
+}
+
 void InputSystem::Apply(const InputEvent& e) {
   auto pointerTo = [this](Vec2 p, int id) {
     pointerDelta_ += p - pointerPosition_;
@@ -146,7 +155,13 @@ void InputSystem::Apply(const InputEvent& e) {
       bool& state = keys_[static_cast<size_t>(e.key)];
       if (state == down) return;  // key repeat
       state = down;
-      if (down) keysPressed_.push_back(e.key);
+      if (down) {
+        keysPressed_.push_back(e.key);
+        UiInputEvent ui;
+        ui.kind = UiInputEvent::Kind::Key;
+        ui.key = e.key;
+        uiEvents_.push_back(std::move(ui));
+      }
       Changed(Control(InputDevice::Keyboard, ControlKind::Key, e.key));
       return;
     }
@@ -158,7 +173,7 @@ void InputSystem::Apply(const InputEvent& e) {
         mouseDelta_ += e.position - mousePosition_;
         mousePosition_ = e.position;
         pointerTo(e.position, kMousePointerId);
-        pointerEvents_.push_back({PointerPhase::Move, kMousePointerId, e.position, e.button});
+        AddPointerEvent(PointerPhase::Move, kMousePointerId, e.position, e.button);
         Changed(Control(InputDevice::Mouse, ControlKind::Position));
         Changed(Control(InputDevice::Mouse, ControlKind::Delta));
         Changed(Control(InputDevice::Pointer, ControlKind::Position));
@@ -170,7 +185,7 @@ void InputSystem::Apply(const InputEvent& e) {
       if (state == down) return;
       state = down;
       pointerTo(e.position, kMousePointerId);
-      pointerEvents_.push_back({down ? PointerPhase::Down : PointerPhase::Up, kMousePointerId, e.position, e.button});
+      AddPointerEvent(down ? PointerPhase::Down : PointerPhase::Up, kMousePointerId, e.position, e.button);
       ControlKind kind = e.button == MouseButton::Left    ? ControlKind::Press
                          : e.button == MouseButton::Right ? ControlKind::RightButton
                                                           : ControlKind::MiddleButton;
@@ -190,7 +205,7 @@ void InputSystem::Apply(const InputEvent& e) {
       PointerPhase phase = e.type == InputEventType::TouchDown ? PointerPhase::Down
                            : e.type == InputEventType::TouchUp ? PointerPhase::Up
                                                                : PointerPhase::Move;
-      pointerEvents_.push_back({phase, e.touchId, e.position, MouseButton::Left});
+      AddPointerEvent(phase, e.touchId, e.position, MouseButton::Left);
       bool primary = phase == PointerPhase::Down ? !touchPrimaryDown_ : (touchPrimaryDown_ && e.touchId == touchPrimaryId_ && !touchSimulated_);
       TouchChanged(e.touchId, e.position, phase, false);
       if (primary) {
@@ -204,13 +219,20 @@ void InputSystem::Apply(const InputEvent& e) {
       return;
     }
     case InputEventType::Text:
-      if (!e.text.empty()) text_.push_back(e.text);
+      if (!e.text.empty()) {
+        text_.push_back(e.text);
+        UiInputEvent ui;
+        ui.kind = UiInputEvent::Kind::Text;
+        ui.text = e.text;
+        uiEvents_.push_back(std::move(ui));
+      }
       return;
   }
 }
 
 void InputSystem::ProcessFrame() {
   pointerEvents_.clear();
+  uiEvents_.clear();
   text_.clear();
   keysPressed_.clear();
   // Deltas are per frame: last frame's movement ends now.

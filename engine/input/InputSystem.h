@@ -50,6 +50,7 @@ class InputSystem {
   const std::vector<PointerEvent>& PointerEventsThisFrame() const { return pointerEvents_; }
   const std::vector<std::string>& TextThisFrame() const { return text_; }
   const std::vector<Key>& KeysPressedThisFrame() const { return keysPressed_; }
+  const std::vector<UiInputEvent>& UiEventsThisFrame() const { return uiEvents_; }
 
   float ReadButton(const InputControl& control) const;
   Vec2 ReadVector(const InputControl& control) const;
@@ -62,6 +63,7 @@ class InputSystem {
 
  private:
   void Apply(const InputEvent& e);
+  void AddPointerEvent(PointerPhase phase, int id, Vec2 p, MouseButton button);
   void Changed(const InputControl& control);
   void TouchChanged(int id, Vec2 p, PointerPhase phase, bool simulated);
 
@@ -83,6 +85,7 @@ class InputSystem {
   std::vector<PointerEvent> pointerEvents_;
   std::vector<std::string> text_;
   std::vector<Key> keysPressed_;
+  std::vector<UiInputEvent> uiEvents_;
   std::vector<InputActionAsset*> assets_;
   ListenerToken system_ = 0;
 };
