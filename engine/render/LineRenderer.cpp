@@ -51,11 +51,6 @@ void LineRenderer::OnEnable() {
 
 void LineRenderer::OnDisable() { line_.enabled = false; }
 
-void LineRenderer::OnDestroy() {
-  Release();
-  ForgetWorld();
-}
-
 void LineRenderer::SyncTransform() { line_.transform = transform().localToWorldMatrix(); }
 
 }  // namespace engine::render

@@ -50,11 +50,10 @@ class LineRenderer : public RendererComponent {
 
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
   void SyncTransform() override;
 
  private:
-  void Release();
+  void Release() override;
   RibbonLine line_;
   bool ownMaterial_ = false;
   LineId lineId_;

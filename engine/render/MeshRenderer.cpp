@@ -58,11 +58,6 @@ void MeshRenderer::OnDisable() {
   if (auto w = World(); w && instance_) w->SetEnabled(instance_, false);
 }
 
-void MeshRenderer::OnDestroy() {
-  Release();
-  ForgetWorld();
-}
-
 void MeshRenderer::SyncTransform() {
   if (auto w = World(); w && instance_) w->SetTransform(instance_, transform().localToWorldMatrix());
 }

@@ -40,11 +40,10 @@ class MeshRenderer : public RendererComponent {
 
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
   void SyncTransform() override;
 
  private:
-  void Release();
+  void Release() override;
   MeshPtr mesh_;
   MaterialPtr material_;
   bool ownMaterial_ = false;

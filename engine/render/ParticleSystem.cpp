@@ -48,11 +48,6 @@ void ParticleSystem::OnDisable() {
   if (auto w = World(); w && particlesId_) w->SetParticlesVisible(particlesId_, false);
 }
 
-void ParticleSystem::OnDestroy() {
-  Release();
-  ForgetWorld();
-}
-
 void ParticleSystem::SyncTransform() { sim_.SetEmitterTransform(transform().localToWorldMatrix()); }
 
 }  // namespace engine::render

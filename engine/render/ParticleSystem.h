@@ -39,11 +39,10 @@ class ParticleSystem : public RendererComponent {
   void OnEnable() override;
   void OnUpdate() override;
   void OnDisable() override;
-  void OnDestroy() override;
   void SyncTransform() override;
 
  private:
-  void Release();
+  void Release() override;
   ParticleSimulation sim_;
   MaterialPtr material_;
   ParticlesId particlesId_;

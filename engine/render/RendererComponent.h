@@ -12,8 +12,16 @@ class RendererComponent : public Component {
  public:
   // Hands the world this renderer's current pose.
   virtual void SyncTransform() = 0;
+  // Leaves the world for good.
+  void OnDestroy() override {
+    Release();
+    ForgetWorld();
+  }
 
  protected:
+  // Takes this renderer's entry out of its world, if it has one (also called by destructors,
+  // for renderers destroyed without their destroy hook).
+  virtual void Release() = 0;
   // The world of the current scene renderer, if any; remembered so a renderer made for one
   // world never writes into another.
   std::shared_ptr<RenderWorld> AttachWorld();
