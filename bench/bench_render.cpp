@@ -12,7 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SceneRenderer.h"
@@ -114,7 +114,7 @@ void VoxelSceneThroughEngine(benchmark::State& state, bool moving) {
   }
   SceneRenderer renderer(engine, std::move(system));
   GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag = kMainCameraTag;
+  cam->tag = Camera::kMainCameraTag;
   cam->AddComponent<Camera>();
   cam->transform().SetPosition({0, 6, -11});
   cam->transform().LookAt({0, 2.2f, 0});

@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -8,7 +9,8 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Transform.h"
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/Viewport.h"
 #include "engine/render/RendererComponent.h"
 
 namespace engine::render {
@@ -17,6 +19,21 @@ namespace {
 SceneRenderer* current = nullptr;
 constexpr double kScreenshotStep = 1.0 / 60.0;
 }  // namespace
+
+CameraView CameraViewOf(const Camera& camera) {
+  CameraView v;
+  const Transform& t = camera.gameObject()->transform();
+  v.position = t.position();
+  v.rotation = t.rotation();
+  v.fieldOfView = camera.fieldOfView;
+  v.orthographic = camera.orthographic;
+  v.orthographicSize = camera.orthographicSize;
+  v.nearClip = camera.nearClipPlane;
+  v.farClip = camera.farClipPlane;
+  v.background = camera.backgroundColor;
+  v.clearColor = camera.clearFlags == CameraClear::SolidColor;
+  return v;
+}
 
 void AddRenderOptions(CommandLine& cl) {
   cl.AddString("screenshot", "FILE", "draw offscreen, write one frame to FILE as PNG, then quit");
@@ -38,6 +55,8 @@ SceneRenderer::SceneRenderer(Engine& engine, std::unique_ptr<RenderSystem> syste
   renderToken_ = engine_.AddSystem(SystemPhase::Render, [this] { SyncAndOpenFrame(); });
   endToken_ = engine_.AddSystem(SystemPhase::EndOfFrame, [this] { DrawFrame(); });
   if (Window* w = system_->GetWindow()) {
+    // Cameras and canvases see the window's size, resized or not.
+    Viewport::SetSizeSource([w] { return Vec2{static_cast<float>(w->Width()), static_cast<float>(w->Height())}; });
     Platform::SetScreenSize({w->Width(), w->Height()});
     windowConnections_.Add(w->OnCloseRequested.Connect([this] { engine_.RequestQuit(); }));
     windowConnections_.Add(w->OnMinimizedChanged.Connect([this](bool minimized) { engine_.SetPaused(minimized); }));
@@ -50,6 +69,7 @@ SceneRenderer::~SceneRenderer() {
   engine_.RemoveSystem(SystemPhase::Render, renderToken_);
   engine_.RemoveSystem(SystemPhase::EndOfFrame, endToken_);
   windowConnections_.Clear();
+  if (system_->GetWindow()) Viewport::SetSizeSource(nullptr);
   if (current == this) current = nullptr;
 }
 
@@ -63,10 +83,8 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Launch(Engine& engine, const Rende
 
 SceneRenderer* SceneRenderer::Current() { return current; }
 
-int SceneRenderer::ScreenWidth() const { return system_->GetWindow() ? system_->Width() : Platform::GetScreenSize().width; }
-int SceneRenderer::ScreenHeight() const {
-  return system_->GetWindow() ? system_->Height() : Platform::GetScreenSize().height;
-}
+int SceneRenderer::ScreenWidth() const { return static_cast<int>(std::lround(Viewport::Width())); }
+int SceneRenderer::ScreenHeight() const { return static_cast<int>(std::lround(Viewport::Height())); }
 
 void SceneRenderer::PollWindow() {
   if (Window* w = system_->GetWindow()) w->PollEvents();
@@ -81,7 +99,7 @@ void SceneRenderer::SyncAndOpenFrame() {
     for (const auto& c : go->components())
       if (auto* r = dynamic_cast<RendererComponent*>(c.get())) r->SyncTransform();
   }
-  if (!system_->GetWindow()) system_->SetNullSize(Platform::GetScreenSize().width, Platform::GetScreenSize().height);
+  if (!system_->GetWindow()) system_->SetNullSize(ScreenWidth(), ScreenHeight());
   system_->BeginFrame();
   drawUi.Raise(system_->Ui());
 }
@@ -89,7 +107,7 @@ void SceneRenderer::SyncAndOpenFrame() {
 void SceneRenderer::DrawFrame() {
   if (Window* w = system_->GetWindow(); w && w->Minimized()) return;
   Camera* cam = Camera::main();
-  lastView_ = cam ? cam->View() : CameraView{};
+  lastView_ = cam && cam->gameObject() ? CameraViewOf(*cam) : CameraView{};
   if (quitShotFrame_ >= 0 && !shotRequested_ && framesDrawn_ + 1 >= quitShotFrame_) {
     shotRequested_ = true;
     std::filesystem::path path = quitShot_;

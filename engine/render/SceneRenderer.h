@@ -3,7 +3,7 @@
 // moved are brought up to date (from the transforms' change notices, so a still model costs
 // nothing) and the 2D list is opened for the UI, which draws in `drawUi` in hierarchy order
 // and in the immediate-mode pass after it; at the end of the frame the main camera's view is
-// drawn and shown. It also runs the frame loop and the "--screenshot FILE" mode.
+// drawn and shown, through Camera::main(). It also runs the frame loop and the "--screenshot FILE" mode.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -15,7 +15,14 @@
 #include "engine/Event.h"
 #include "engine/render/RenderSystem.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace engine::render {
+
+// The view a Camera component draws: its object's pose, its lens and its background.
+CameraView CameraViewOf(const Camera& camera);
 
 struct RenderLaunch {
   RenderMode mode = RenderMode::Null;
@@ -48,6 +55,8 @@ class SceneRenderer {
   std::weak_ptr<RenderWorld> SharedWorld() const { return system_->SharedWorld(); }
   DrawList2D& Ui() { return system_->Ui(); }
   const RenderStats& Stats() const { return system_->Stats(); }
+  // The viewport cameras and canvases use: the window's drawable size, or without a window
+  // whatever the viewport's source says.
   int ScreenWidth() const;
   int ScreenHeight() const;
   // The view drawn last (the main camera's, or a default one without a camera).

@@ -5,7 +5,8 @@
 #include "TempDir.h"
 #include "engine/Platform.h"
 #include "engine/TestEngine.h"
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/Viewport.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -15,7 +16,7 @@ namespace engine::render {
 namespace {
 
 struct ComponentsFixture : ::testing::Test {
-  PlatformRecorder platform;  // a known screen size, 1080 x 1920
+  ScopedViewportSize viewport{{1080, 1920}};
   TestEngine engine;
   std::unique_ptr<SceneRenderer> renderer;
   MeshPtr cube = Mesh::Cube();
@@ -180,31 +181,20 @@ TEST_F(ComponentsFixture, ParticleEffectPlaysOnEnableAndReportsItsStopOncePerRun
   EXPECT_EQ(Stats().drawCalls, 0);
 }
 
-TEST_F(ComponentsFixture, MainCameraIsTheTaggedOneAndDrivesTheView) {
-  EXPECT_EQ(Camera::main(), nullptr);
-  GameObject* a = GameObject::Create("a");
-  auto* first = a->AddComponent<Camera>();
+TEST_F(ComponentsFixture, TheMainCameraDrivesTheView) {
+  engine.Step();
+  EXPECT_EQ(renderer->LastView().position, CameraView{}.position) << "no camera: a default view";
   GameObject* b = GameObject::Create("b");
-  b->tag = kMainCameraTag;
+  b->tag = Camera::kMainCameraTag;
   b->transform().SetPosition({0, 2, -10});
-  auto* tagged = b->AddComponent<Camera>();
-  tagged->backgroundColor = Color{0.1f, 0.2f, 0.3f, 1};
-  EXPECT_EQ(Camera::main(), tagged);
+  auto* camera = b->AddComponent<Camera>();
+  camera->backgroundColor = Color{0.1f, 0.2f, 0.3f, 1};
   engine.Step();
-  EXPECT_EQ(renderer->LastView().background, tagged->backgroundColor);
+  EXPECT_EQ(renderer->LastView().background, camera->backgroundColor);
   EXPECT_EQ(renderer->LastView().position, Vec3(0, 2, -10));
-
-  Vec3 s = tagged->WorldToScreenPoint({0, 2, 0});
-  EXPECT_NEAR(s.x, 540, 1e-3f) << "half the platform's screen width";
-  EXPECT_NEAR(s.y, 960, 1e-3f);
-  Ray r = tagged->ScreenPointToRay({540, 960});
-  EXPECT_NEAR(r.direction.z, 1, 1e-4f);
-
-  tagged->SetEnabled(false);
-  EXPECT_EQ(Camera::main(), first);
-  Destroy(a);
+  b->transform().SetPosition({1, 2, -10});
   engine.Step();
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(renderer->LastView().position, Vec3(1, 2, -10));
 }
 
 TEST_F(ComponentsFixture, TheUiDrawsIntoEachFrameAtTheScreenSize) {
@@ -264,13 +254,14 @@ TEST(RenderScreenshotMode, FrameLoopWritesTheChosenFrameAndQuits) {
   std::string error;
   auto sr = SceneRenderer::Launch(engine, launch, error);
   ASSERT_TRUE(sr) << "offscreen OpenGL through SDL and Mesa is required: " << error;
-  EXPECT_EQ(Platform::GetScreenSize(), (ScreenSize{540, 960}));
+  EXPECT_EQ(Viewport::Size(), Vec2(540, 960)) << "cameras see the window";
 
   GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag = kMainCameraTag;
+  cam->tag = Camera::kMainCameraTag;
   cam->transform().SetPosition({0, 1, -6});
   auto* camera = cam->AddComponent<Camera>();
   camera->backgroundColor = Color{0, 0, 0, 1};
+  camera->fieldOfView = 60;
   MaterialPtr voxel = MaterialLibrary::Shared().Find("VoxelColored");
   for (int i = 0; i < 25; ++i) {
     GameObject* go = GameObject::Create("voxel");
