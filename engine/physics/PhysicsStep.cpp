@@ -175,36 +175,34 @@ void PhysicsWorld::Impl::SweepBody(std::uint32_t b) {
       if (SortedHas(inside, key) || SortedHas(delivered, key) || !PairLive(cand.self, cand.other)) continue;
       InsertSorted(delivered, key);
       MarkPaired(key);
-      const std::uint64_t before = mutations;
-      const std::uint32_t poseBefore = bodies[b].poseStamp;
-      const btVector3 velocityBefore = rb->getLinearVelocity();
-      Deliver(cand.self, cand.other);
-      if (mutations == before) continue;
-
-      // The handler changed the world: the rest of the path is planned again from this contact.
-      const BodySlot& B = bodies[b];
-      if (!B.alive || B.generation != generation || !B.active) return;
-      if (++replans > kMaxReplans) {
-        Log::Warning("physics: trigger handlers kept changing a body's path; its sweep stopped early");
-        return;
-      }
+      // While its handlers run the body stands where it touches the trigger.
       const float span = 1 - t0;
       const float u = span > 0 ? std::clamp((cand.t - t0) / span, 0.0f, 1.0f) : 1.0f;
       btTransform at;
       at.setOrigin(segStart.getOrigin().lerp(segEnd.getOrigin(), u));
       at.setRotation(segStart.getRotation().slerp(segEnd.getRotation(), u));
+      PlaceBody(b, at);
+      const std::uint64_t before = mutations;
+      const std::uint32_t poseBefore = bodies[b].poseStamp;
+      const btVector3 velocityBefore = rb->getLinearVelocity();
+      Deliver(cand.self, cand.other);
+
+      const BodySlot& B = bodies[b];
+      if (!B.alive || B.generation != generation || !B.active) return;
       if (B.poseStamp != poseBefore) {
         segStart = segEnd = rb->getWorldTransform();  // teleported by the handler: it stays there
-      } else if (!B.kinematic && rb->getLinearVelocity() != velocityBefore) {
-        // A new velocity carries the body for what is left of the step.
-        segStart = at;
-        segEnd.setOrigin(at.getOrigin() + rb->getLinearVelocity() * ((1 - cand.t) * settings.fixedStep));
-        rb->setWorldTransform(segEnd);
-        rb->setInterpolationWorldTransform(segEnd);
-        world->updateSingleAabb(rb);
-        SyncBodyTriggers(b);
       } else {
-        segStart = at;
+        // A new velocity carries the body for what is left of the step.
+        if (!B.kinematic && rb->getLinearVelocity() != velocityBefore)
+          segEnd.setOrigin(at.getOrigin() + rb->getLinearVelocity() * ((1 - cand.t) * settings.fixedStep));
+        PlaceBody(b, segEnd);
+        if (mutations != before) segStart = at;
+      }
+      if (mutations == before) continue;
+      // The handler changed the world: the rest of the path is planned again from this contact.
+      if (++replans > kMaxReplans) {
+        Log::Warning("physics: trigger handlers kept changing a body's path; its sweep stopped early");
+        return;
       }
       t0 = cand.t;
       replanned = true;
@@ -212,6 +210,14 @@ void PhysicsWorld::Impl::SweepBody(std::uint32_t b) {
     }
     if (!replanned) return;
   }
+}
+
+void PhysicsWorld::Impl::PlaceBody(std::uint32_t b, const btTransform& at) {
+  btRigidBody& rb = *bodies[b].rb;
+  rb.setWorldTransform(at);
+  rb.setInterpolationWorldTransform(at);
+  world->updateSingleAabb(&rb);
+  SyncBodyTriggers(b);
 }
 
 void PhysicsWorld::Impl::OverlapsAt(std::uint32_t c, const btTransform& bodyAt, std::vector<std::uint32_t>& out) {

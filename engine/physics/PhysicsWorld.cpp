@@ -428,39 +428,45 @@ BodyHandle PhysicsWorld::ColliderBody(ColliderHandle collider) const {
 }
 
 void PhysicsWorld::SetColliderPose(ColliderHandle collider, Vec3 position, Quat rotation) {
-  Impl& w = *impl_;
-  ColliderSlot* s = w.Live(collider);
-  if (!s || !CheckFinite(Finite(position) && Finite(rotation), "collider pose")) return;
-  const std::uint32_t c = collider.index;
-  if (s->Has(kInGrid)) {
-    GridFrame& gf = w.gridFrames[s->payload];
-    gf.frame.position = position;
-    gf.frame.rotation = rotation;
-    w.grid.Move(s->payload, SphereCenter(gf.frame, gf.localCenter));
-  } else if (BulletCollider* bc = w.Bullet(c)) {
-    bc->frame.position = position;
-    bc->frame.rotation = rotation;
-    bc->local = Placement(bc->geometry, bc->frame);
-    if (bc->object)
-      w.PlaceObject(*bc, s->body);
-    else
-      w.RebuildBody(s->body);
+  if (impl_->Live(collider)) {
+    const ColliderFrame* f = impl_->FrameOf(collider.index);
+    if (f) SetColliderFrame(collider, position, rotation, f->scale);
   }
-  w.Changed();
 }
 
 void PhysicsWorld::SetColliderScale(ColliderHandle collider, Vec3 scale) {
+  if (impl_->Live(collider)) {
+    const ColliderFrame* f = impl_->FrameOf(collider.index);
+    if (f) SetColliderFrame(collider, f->position, f->rotation, scale);
+  }
+}
+
+void PhysicsWorld::SetColliderFrame(ColliderHandle collider, Vec3 position, Quat rotation, Vec3 scale) {
   Impl& w = *impl_;
   ColliderSlot* s = w.Live(collider);
-  if (!s || !CheckFinite(Finite(scale), "collider scale")) return;
+  if (!s || !CheckFinite(Finite(position) && Finite(rotation) && Finite(scale), "collider pose")) return;
+  const std::uint32_t c = collider.index;
+  const ColliderFrame* current = w.FrameOf(c);
+  if (!current) return;
+  // Mirrors call this for every change notice; an unchanged frame costs nothing.
+  if (current->position == position && current->rotation == rotation && current->scale == scale) return;
+  const bool rescaled = !(current->scale == scale);
   if (s->Has(kInGrid)) {
     GridFrame& gf = w.gridFrames[s->payload];
-    gf.frame.scale = scale;
-    w.grid.SetRadius(s->payload, std::fabs(gf.radius) * MaxAbs(scale));
+    gf.frame = ColliderFrame{position, rotation, scale};
+    if (rescaled) w.grid.SetRadius(s->payload, std::fabs(gf.radius) * MaxAbs(scale));
     w.grid.Move(s->payload, SphereCenter(gf.frame, gf.localCenter));
-  } else if (BulletCollider* bc = w.Bullet(collider.index)) {
-    bc->frame.scale = scale;
-    w.Restore(collider.index);
+  } else if (BulletCollider* bc = w.Bullet(c)) {
+    bc->frame = ColliderFrame{position, rotation, scale};
+    if (rescaled) {
+      w.Restore(c);  // a new shape
+    } else {
+      bc->local = Placement(bc->geometry, bc->frame);
+      if (bc->object)
+        w.PlaceObject(*bc, s->body);
+      else
+        w.RebuildBody(s->body);
+    }
   }
   w.Changed();
 }

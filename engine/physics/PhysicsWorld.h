@@ -87,6 +87,8 @@ class PhysicsWorld {
 
   void SetColliderPose(ColliderHandle collider, Vec3 position, Quat rotation);
   void SetColliderScale(ColliderHandle collider, Vec3 scale);
+  // Pose and scale at once; the same frame again does nothing.
+  void SetColliderFrame(ColliderHandle collider, Vec3 position, Quat rotation, Vec3 scale);
   // Shape and centre from desc; its flags, layer and user pointer stay.
   void SetColliderGeometry(ColliderHandle collider, const ColliderDesc& desc);
   void SetColliderEnabled(ColliderHandle collider, bool enabled);

@@ -135,6 +135,11 @@ struct PhysicsWorld::Impl {
   void Release(std::uint32_t c, ColliderDesc& geometry, ColliderFrame& frame);
   void Restore(std::uint32_t c);  // release and store again, after a change of kind
   void SyncObject(std::uint32_t c);
+  const ColliderFrame* FrameOf(std::uint32_t c) const {
+    if (colliders[c].Has(kInGrid)) return &gridFrames[colliders[c].payload].frame;
+    const BulletCollider* bc = Bullet(c);
+    return bc ? &bc->frame : nullptr;
+  }
   void PlaceObject(BulletCollider& bc, std::uint32_t body);
   void RebuildBody(std::uint32_t b);
   void UpdateMass(std::uint32_t b);
@@ -165,6 +170,7 @@ struct PhysicsWorld::Impl {
   void Gather(std::uint32_t b, const btTransform& segStart, const btTransform& segEnd, float t0,
               std::vector<Candidate>& out);
   void SweepBody(std::uint32_t b);
+  void PlaceBody(std::uint32_t b, const btTransform& at);
   void OverlapsAt(std::uint32_t c, const btTransform& bodyAt, std::vector<std::uint32_t>& out);
   void PruneInside(std::uint32_t b);
   void EndOverlaps();

@@ -110,9 +110,10 @@ TEST_P(TriggerRules, AFastBodyCannotTunnelThroughASmallTrigger) {
 TEST_P(TriggerRules, AVelocityWrittenByAHandlerIsSeenByTheNextHandlerInTheSameStep) {
   Row(12, 1.0f);
   BodyHandle ball = Ball({0, 0, 0}, {40, 0, 0});
-  std::vector<float> speeds;
+  std::vector<float> speeds, contactX;
   onEnter = [&](const TriggerEnter&) {
     speeds.push_back(world.LinearVelocity(ball).Length());
+    contactX.push_back(world.BodyPosition(ball).x);
     world.SetLinearVelocity(ball, world.LinearVelocity(ball) * 0.5f);
   };
   Steps(5);
@@ -120,6 +121,8 @@ TEST_P(TriggerRules, AVelocityWrittenByAHandlerIsSeenByTheNextHandlerInTheSameSt
   EXPECT_EQ(enterSteps[0], enterSteps[1]);
   for (std::size_t i = 0; i + 1 < speeds.size(); ++i) EXPECT_NEAR(speeds[i + 1], speeds[i] * 0.5f, 1e-3f) << i;
   EXPECT_NEAR(speeds[0], 40, 1e-3f);
+  // Each handler finds the body where it touches its voxel: one radius sum short of it.
+  for (std::size_t i = 0; i < contactX.size(); ++i) EXPECT_NEAR(contactX[i], 1.0f + 0.25f * i - 0.15f, 2e-3f) << i;
 }
 
 TEST_P(TriggerRules, ABodyStoppedByAHandlerEntersNothingBeyondWhereItStopped) {
