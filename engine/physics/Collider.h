@@ -94,8 +94,8 @@ class BoxCollider final : public Collider {
   Vec3 size_{1, 1, 1};
 };
 
-// Upright along the object's y axis.
-class CylinderCollider final : public Collider {
+// A round shape upright along the object's y axis: a cylinder or a capsule.
+class UprightCollider : public Collider {
  public:
   float radius() const { return radius_; }
   float height() const { return height_; }
@@ -109,41 +109,28 @@ class CylinderCollider final : public Collider {
   }
 
  protected:
+  explicit UprightCollider(physics::ColliderShape shape) : shape_(shape) {}
   void FillShape(physics::ColliderDesc& d) const override {
-    d.shape = physics::ColliderShape::Cylinder;
+    d.shape = shape_;
     d.radius = radius_;
     d.height = height_;
   }
 
  private:
+  physics::ColliderShape shape_;
   float radius_ = 0.5f;
   float height_ = 2.0f;
 };
 
-// Upright along the object's y axis; the height includes both caps.
-class CapsuleCollider final : public Collider {
+class CylinderCollider final : public UprightCollider {
  public:
-  float radius() const { return radius_; }
-  float height() const { return height_; }
-  void SetRadius(float radius) {
-    radius_ = radius;
-    GeometryChanged();
-  }
-  void SetHeight(float height) {
-    height_ = height;
-    GeometryChanged();
-  }
+  CylinderCollider() : UprightCollider(physics::ColliderShape::Cylinder) {}
+};
 
- protected:
-  void FillShape(physics::ColliderDesc& d) const override {
-    d.shape = physics::ColliderShape::Capsule;
-    d.radius = radius_;
-    d.height = height_;
-  }
-
- private:
-  float radius_ = 0.5f;
-  float height_ = 2.0f;
+// Its height includes both caps.
+class CapsuleCollider final : public UprightCollider {
+ public:
+  CapsuleCollider() : UprightCollider(physics::ColliderShape::Capsule) {}
 };
 
 }  // namespace engine

@@ -146,14 +146,8 @@ void PhysicsWorld::SetBodyActive(BodyHandle body, bool active) {
   if (!active) {
     w.world->removeRigidBody(&rb);
   } else {
-    rb.setLinearVelocity(btVector3(0, 0, 0));
-    rb.setAngularVelocity(btVector3(0, 0, 0));
-    rb.clearForces();
-    rb.setInterpolationWorldTransform(rb.getWorldTransform());
-    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    w.world->addRigidBody(&rb, static_cast<int>(LayerBit(B->solidLayer)), -1);
-    if (!B->useGravity) rb.setGravity(btVector3(0, 0, 0));
+    Impl::StopBody(rb);
+    w.AddBodyToWorld(body.index);
     if (!B->kinematic) rb.activate(true);
     B->teleported = true;
   }
@@ -201,20 +195,14 @@ void PhysicsWorld::SetKinematic(BodyHandle body, bool kinematic) {
   rb.setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT
                                  : flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
   w.UpdateMass(body.index);
-  rb.setLinearVelocity(btVector3(0, 0, 0));
-  rb.setAngularVelocity(btVector3(0, 0, 0));
-  rb.clearForces();
-  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  Impl::StopBody(rb);
   if (kinematic) {
     rb.forceActivationState(DISABLE_DEACTIVATION);
   } else {
     rb.forceActivationState(ACTIVE_TAG);
     rb.setDeactivationTime(0);
   }
-  if (B->active) {
-    w.world->addRigidBody(&rb, static_cast<int>(LayerBit(B->solidLayer)), -1);
-    if (!B->useGravity) rb.setGravity(btVector3(0, 0, 0));
-  }
+  if (B->active) w.AddBodyToWorld(body.index);
   w.Changed();
 }
 

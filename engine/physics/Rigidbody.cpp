@@ -109,12 +109,7 @@ void Rigidbody::MovePosition(Vec3 position) {
     transform().SetPosition(position);
     return;
   }
-  physics::PhysicsWorld& world = PhysicsSystem::Get().World();
-  if (!hasMove_) moveRotation_ = world.BodyRotation(body_);
-  movePosition_ = position;
-  hasMove_ = true;
-  world.MoveKinematic(body_, movePosition_, moveRotation_);
-  if (!desc_.kinematic) hasMove_ = false;
+  Move(&position, nullptr);
 }
 
 void Rigidbody::MoveRotation(Quat rotation) {
@@ -122,12 +117,20 @@ void Rigidbody::MoveRotation(Quat rotation) {
     transform().SetRotation(rotation);
     return;
   }
+  Move(nullptr, &rotation);
+}
+
+// A position and a rotation moved in the same frame make one target.
+void Rigidbody::Move(const Vec3* position, const Quat* rotation) {
   physics::PhysicsWorld& world = PhysicsSystem::Get().World();
-  if (!hasMove_) movePosition_ = world.BodyPosition(body_);
-  moveRotation_ = rotation;
-  hasMove_ = true;
+  if (!hasMove_) {
+    movePosition_ = world.BodyPosition(body_);
+    moveRotation_ = world.BodyRotation(body_);
+  }
+  if (position) movePosition_ = *position;
+  if (rotation) moveRotation_ = *rotation;
+  hasMove_ = desc_.kinematic;
   world.MoveKinematic(body_, movePosition_, moveRotation_);
-  if (!desc_.kinematic) hasMove_ = false;
 }
 
 // A transform moved by hand places the body there; the body's own write-back is no move.

@@ -56,6 +56,7 @@ class Rigidbody : public Component {
  private:
   friend class physics::PhysicsSystem;
   friend class Collider;
+  void Move(const Vec3* position, const Quat* rotation);
   void SyncFromTransform();
   void WriteToTransform();
 

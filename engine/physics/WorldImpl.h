@@ -143,6 +143,9 @@ struct PhysicsWorld::Impl {
   void PlaceObject(BulletCollider& bc, std::uint32_t body);
   void RebuildBody(std::uint32_t b);
   void UpdateMass(std::uint32_t b);
+  // Into the Bullet world with its layer, keeping its own gravity switch.
+  void AddBodyToWorld(std::uint32_t b);
+  static void StopBody(btRigidBody& rb);
   void SyncBodyTriggers(std::uint32_t b);
   void ForgetPairs(std::uint32_t c);
   void MarkPaired(std::uint64_t key);

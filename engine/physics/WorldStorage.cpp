@@ -265,11 +265,23 @@ void PhysicsWorld::Impl::RebuildBody(std::uint32_t b) {
   rb.setCcdMotionThreshold(smallest * 0.5f);
   rb.setCcdSweptSphereRadius(smallest * 0.5f);
   UpdateMass(b);
-  if (B.active) {
-    world->addRigidBody(&rb, static_cast<int>(LayerBit(B.solidLayer)), -1);
-    if (!B.useGravity) rb.setGravity(btVector3(0, 0, 0));
-  }
+  if (B.active) AddBodyToWorld(b);
   Changed();
+}
+
+void PhysicsWorld::Impl::AddBodyToWorld(std::uint32_t b) {
+  BodySlot& B = bodies[b];
+  world->addRigidBody(B.rb.get(), static_cast<int>(LayerBit(B.solidLayer)), -1);
+  if (!B.useGravity) B.rb->setGravity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::StopBody(btRigidBody& rb) {
+  rb.setLinearVelocity(btVector3(0, 0, 0));
+  rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.clearForces();
+  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Impl::UpdateMass(std::uint32_t b) {
