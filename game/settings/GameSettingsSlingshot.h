@@ -1,12 +1,11 @@
 // The level's settings asset: the music clip and the saved sound, music and vibration
 // switches ("Settings" in the save file, a map from switch key to on/off).
 #pragma once
-#include <map>
 #include <string>
 
-namespace game {
+#include "game/services/SettingsMap.h"
 
-using SettingsMap = std::map<std::string, bool>;
+namespace game {
 
 class GameSettingsSlingshot {
  public:

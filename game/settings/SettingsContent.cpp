@@ -8,6 +8,9 @@
 
 namespace game {
 
+bool SettingsContent::IsToggle() const { return _toggle.Alive(); }
+bool SettingsContent::HasButton() const { return _button.Alive(); }
+
 bool SettingsContent::Setup(bool initialState) {
   if (engine::Image* icon = _icon.Get()) icon->SetSprite(_iconSprite);
   if (engine::Text* title = _title.Get()) title->text = _name;

@@ -31,8 +31,8 @@ class SettingsContent : public engine::Component {
   engine::Ref<engine::Image> _icon;
   engine::Ref<engine::Text> _title;
 
-  bool IsToggle() const { return _toggle.Alive(); }
-  bool HasButton() const { return _button.Alive(); }
+  bool IsToggle() const;
+  bool HasButton() const;
   const std::string& Key() const { return _key; }
 
   // False, with "No button assigned" logged, for a row with neither a toggle nor a button.
