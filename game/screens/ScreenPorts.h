@@ -20,6 +20,8 @@ class ILevelProgression {
   virtual void RestartCurrentLevel() = 0;
   // Loads the current level (already advanced at completion), with no callback.
   virtual void LoadingLevel() = 0;
+  // Advances and saves the level at a win: the next level, attempt 1, one more play.
+  virtual void CompleteCurrentUserGameLevel() = 0;
 };
 
 class IScreenWallet {

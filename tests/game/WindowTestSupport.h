@@ -57,6 +57,11 @@ struct FakeLevels : game::ILevelProgression {
   int CurrentUserGameLevelAttempt() const override { return attempt; }
   void RestartCurrentLevel() override { ++restarts; }
   void LoadingLevel() override { ++loads; }
+  void CompleteCurrentUserGameLevel() override {
+    ++level;
+    ++count;
+    attempt = 1;
+  }
 };
 
 struct FakeCoinAsset : game::IConsolationCoins {
