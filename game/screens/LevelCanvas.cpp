@@ -14,6 +14,7 @@
 #include "game/screens/GameLoopWindow.h"
 #include "game/screens/LobbyWindow.h"
 #include "game/screens/ProgressBar.h"
+#include "game/screens/ScreenSounds.h"
 #include "game/screens/TutorialWindow.h"
 #include "game/settings/GameSettingsSlingshot.h"
 #include "game/settings/SettingsContent.h"
@@ -179,9 +180,10 @@ LevelCanvasArt LevelCanvasArt::Default() {
     art.skins[static_cast<size_t>(i)] = {"SkinSilhouette" + n, "SkinMain" + n};
     art.shop[static_cast<size_t>(i)] = "ShopSkin" + n;
   }
-  art.click = engine::AudioClips::Find("Click");
-  art.close = engine::AudioClips::Find("Close");
-  art.newSkin = engine::AudioClips::Find("NewSkin");
+  ScreenSounds::RegisterAll();
+  art.click = engine::AudioClips::Find(ScreenSounds::kClick);
+  art.close = engine::AudioClips::Find(ScreenSounds::kClose);
+  art.newSkin = engine::AudioClips::Find(ScreenSounds::kNewSkin);
   return art;
 }
 
