@@ -6,6 +6,7 @@
 #include "game/screens/GameLoopWindow.h"
 #include "game/screens/LobbyWindow.h"
 #include "game/screens/TutorialWindow.h"
+#include "game/screens/UiDump.h"
 #include "game/settings/SettingsWindow.h"
 #include "game/skins/ShopWindow.h"
 
@@ -201,4 +202,37 @@ TEST_F(WindowTest, TeardownInEitherOrderLeavesNoListener) {
   EXPECT_EQ(progress.Count(), 1u);  // the skin controller's
   skins.reset();
   EXPECT_EQ(progress.Count(), 0u);
+}
+
+TEST_F(WindowTest, UiDumpShowsNamesFlagsTextsAndInteractable) {
+  engine::Stores::Save().SetBool("TutorialComplete", true);
+  Build();
+  Set(GameState::Setup);
+  nlohmann::json tree = game::UiDump::Tree();
+  ASSERT_EQ(tree["canvases"].size(), 1u);
+  const nlohmann::json& canvasNode = tree["canvases"][0];
+  EXPECT_EQ(canvasNode["name"], "MainCanvas");
+  std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> find =
+      [&](const nlohmann::json& n, const std::string& path) -> const nlohmann::json* {
+    if (n["path"] == path) return &n;
+    for (const auto& c : n["children"])
+      if (const nlohmann::json* f = find(c, path)) return f;
+    return nullptr;
+  };
+  const nlohmann::json* start = find(canvasNode, "MainCanvas/Lobby/StartButton");
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE((*start)["interactable"].get<bool>());
+  EXPECT_TRUE((*start)["active"].get<bool>());
+  const nlohmann::json* level = find(canvasNode, "MainCanvas/Lobby/LevelText");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ((*level)["text"], "LvL 1");
+  const nlohmann::json* hud = find(canvasNode, "MainCanvas/GameLoop");
+  ASSERT_NE(hud, nullptr);
+  EXPECT_FALSE((*hud)["active"].get<bool>());
+  canvas.lobby->_buttonStartGame->Press();
+  start = find(game::UiDump::Tree()["canvases"][0], "MainCanvas/Lobby/StartButton");
+  ASSERT_NE(start, nullptr);  // the lobby is hidden, but its start button is listed, no longer interactable
+  nlohmann::json again = game::UiDump::Tree();
+  EXPECT_FALSE((*find(again["canvases"][0], "MainCanvas/Lobby/StartButton"))["interactable"].get<bool>());
+  EXPECT_TRUE((*find(again["canvases"][0], "MainCanvas/GameLoop"))["active"].get<bool>());
 }
