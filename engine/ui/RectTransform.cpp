@@ -154,12 +154,14 @@ void RectTransform::SetLayout(Vec2 min, Vec2 max, Vec2 size, Vec2 position) {
 }
 
 Rect RectTransform::rect() const {
-  if (cachedVersion_ == gSizesVersion) return cachedRect_;
-  Rect parent = ParentRect();
+  RectTransform* p = parentRect();  // a new parent means a new size
+  if (cachedVersion_ == gSizesVersion && cachedParent_ == p) return cachedRect_;
+  Rect parent = p ? p->rect() : Rect{};
   Vec2 s{parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
          parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
   cachedRect_ = {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
   cachedVersion_ = gSizesVersion;
+  cachedParent_ = p;
   return cachedRect_;
 }
 

@@ -72,6 +72,7 @@ class RectTransform : public Component {
   // anywhere moves the shared version on and the cached rectangles are computed again.
   mutable Rect cachedRect_{};
   mutable std::uint64_t cachedVersion_ = 0;
+  mutable const RectTransform* cachedParent_ = nullptr;
   static void SizesChanged();
   // The parent's RectTransform, kept while the parent and the set of RectTransforms stay.
   mutable const Transform* parentTransform_ = nullptr;
