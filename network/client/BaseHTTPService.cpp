@@ -1,0 +1,135 @@
+#include "network/client/BaseHTTPService.h"
+
+#include "engine/Log.h"
+#include "network/client/QuosaGamesConstants.h"
+#include "network/client/StringCipher.h"
+
+namespace network {
+
+const char* ServiceReplyKindName(ServiceReply::Kind kind) {
+  switch (kind) {
+    case ServiceReply::Kind::NetworkError: return "network error";
+    case ServiceReply::Kind::Empty: return "empty";
+    case ServiceReply::Kind::Null: return "null";
+    case ServiceReply::Kind::Text: return "text";
+  }
+  return "?";
+}
+
+namespace {
+
+// The path alone: queries may hold tokens and must not reach the log.
+std::string PathOf(std::string_view endpoint) { return std::string(endpoint.substr(0, endpoint.find('?'))); }
+
+}  // namespace
+
+void BaseHTTPService::Call::Start() {
+  if (!start_) return;
+  auto start = std::move(start_);
+  start_ = nullptr;
+  start();
+}
+
+BaseHTTPService::BaseHTTPService(engine::HttpClient& client) : client_(client) {}
+
+void BaseHTTPService::Get(std::string endpoint, ResultHandler resultHandler, bool shouldDecrypt) {
+  GetCall(std::move(endpoint), shouldDecrypt, std::move(resultHandler)).Start();
+}
+
+void BaseHTTPService::Post(std::string endpoint, Text jsonData, ResultHandler resultHandler, bool useEncryption,
+                           bool shouldDecrypt) {
+  bool failed = false;
+  auto body = MakeBody(jsonData, useEncryption, &failed);
+  MakeCall(engine::HttpMethod::Post, std::move(endpoint), std::move(body), failed, shouldDecrypt,
+           std::move(resultHandler))
+      .Start();
+}
+
+BaseHTTPService::Call BaseHTTPService::GetCall(std::string endpoint, bool shouldDecrypt, ResultHandler resultHandler) {
+  return MakeCall(engine::HttpMethod::Get, std::move(endpoint), std::nullopt, false, shouldDecrypt,
+                  std::move(resultHandler));
+}
+
+BaseHTTPService::Call BaseHTTPService::PostCall(std::string endpoint, Text jsonData, bool shouldDecrypt,
+                                                ResultHandler resultHandler) {
+  return MakeCall(engine::HttpMethod::Post, std::move(endpoint), std::move(jsonData), false, shouldDecrypt,
+                  std::move(resultHandler));
+}
+
+BaseHTTPService::Call BaseHTTPService::MakeCall(engine::HttpMethod method, std::string endpoint,
+                                                std::optional<std::string> body, bool bodyFailed, bool shouldDecrypt,
+                                                ResultHandler resultHandler) {
+  Call call;
+  std::weak_ptr<void> owner = lifetime_.Watch();
+  engine::HttpClient* client = &client_;
+  call.start_ = [=, endpoint = std::move(endpoint), body = std::move(body),
+                 handler = std::move(resultHandler)]() mutable {
+    if (owner.expired()) return;
+    engine::HttpRequest request;
+    request.method = method;
+    request.timeout = std::chrono::seconds(QuosaGamesConstants::REQUEST_TIMEOUT());
+    request.caFile = QuosaGamesConstants::CA_FILE();
+    // An unsendable body still ends in the handler, as a network error, in a later frame:
+    // the client refuses a request without an address.
+    if (!bodyFailed) request.url = QuosaGamesConstants::SERVER_URL_BASE() + endpoint;
+    if (method == engine::HttpMethod::Post) {
+      request.body = body.value_or(std::string());
+      request.headers = {{"Content-Type", "application/json"}};
+    }
+    std::string path = PathOf(endpoint);
+    client->Send(std::move(request), owner,
+                 [handler = std::move(handler), shouldDecrypt, path](const engine::HttpResponse& response) {
+                   std::string problem;
+                   ServiceReply reply = ReadReply(response, shouldDecrypt, &problem);
+                   if (!problem.empty()) engine::Log::Warning("reply of " + path + ": " + problem);
+                   if (handler) handler(reply);
+                 });
+  };
+  return call;
+}
+
+std::optional<std::string> BaseHTTPService::MakeBody(const Text& jsonData, bool useEncryption, bool* failed) {
+  if (failed) *failed = false;
+  if (!jsonData || jsonData->empty()) return std::nullopt;
+  EncryptedData envelope;
+  if (useEncryption) {
+    envelope.data = StringCipher::TryEncrypt(*jsonData, StringCipher::passPhrase());
+    if (!envelope.data) {
+      engine::Log::Error("a request body could not be enciphered");
+      if (failed) *failed = true;
+      return std::nullopt;
+    }
+  } else {
+    envelope.data = *jsonData;
+  }
+  return ToJson(envelope);
+}
+
+ServiceReply BaseHTTPService::decryptData(std::string_view dataResponse, std::string* problem) {
+  auto fail = [&](const char* why) {
+    if (problem) *problem = why;
+    return ServiceReply::Empty();
+  };
+  auto doc = JsonValue::Parse(dataResponse);
+  if (!doc) return fail("not JSON");
+  if (doc->IsNull()) return ServiceReply::Null();
+  if (doc->kind() != JsonValue::Kind::Object) return fail("not an envelope");
+  const JsonValue* data = doc->Find("data");
+  if (!data || data->IsNull()) return ServiceReply::Null();
+  if (data->kind() != JsonValue::Kind::String) return fail("the envelope's data is not text");
+  auto plain = StringCipher::TryDecrypt(data->text(), StringCipher::passPhrase());
+  if (!plain) return fail("the envelope's data does not decipher");
+  return ServiceReply::Text(std::move(*plain));
+}
+
+ServiceReply BaseHTTPService::ReadReply(const engine::HttpResponse& response, bool shouldDecrypt, std::string* problem) {
+  if (!response.Answered()) {
+    if (problem) *problem = std::string(engine::HttpTransportErrorName(response.error)) + ": " + response.detail;
+    return ServiceReply::NetworkError();
+  }
+  if (response.body.empty()) return ServiceReply::Empty();
+  if (!shouldDecrypt) return ServiceReply::Text(response.body);
+  return decryptData(response.body, problem);
+}
+
+}  // namespace network

@@ -1,0 +1,65 @@
+#include "network/client/NetworkConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace network {
+
+namespace {
+
+bool IsHttpsBase(const std::string& url) {
+  return url.size() > 9 && url.rfind("https://", 0) == 0 && url.back() == '/' &&
+         url.find_first_of(" \t\r\n?#") == std::string::npos;
+}
+
+}  // namespace
+
+std::filesystem::path NetworkConfig::DefaultFile() {
+  if (const char* env = std::getenv(kEnvironmentVariable); env && *env) return env;
+  return std::filesystem::path(VK_SOURCE_DIR) / "config" / "network.json";
+}
+
+std::optional<NetworkConfig> NetworkConfig::LoadFile(const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<NetworkConfig> {
+    if (error) *error = "network settings " + file.string() + ": " + why;
+    return std::nullopt;
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string why;
+  auto config = FromJson<NetworkConfig>(text.str(), &why);
+  if (!config) return fail(why);
+  if (std::string problem = config->Validate(); !problem.empty()) return fail(problem);
+  return config;
+}
+
+std::string NetworkConfig::Validate() const {
+  if (passPhrase.empty()) return "passPhrase is empty";
+  for (unsigned char c : passPhrase)
+    if (c < 33 || c > 126) return "passPhrase holds characters other than printable ASCII";
+  if (!IsHttpsBase(productionServerUrl)) return "productionServerUrl must be an https address ending in /";
+  if (!IsHttpsBase(developmentServerUrl)) return "developmentServerUrl must be an https address ending in /";
+  return {};
+}
+
+std::filesystem::path NetworkConfig::ResolvedCaFile(const std::filesystem::path& dataDir) const {
+  if (caFile.empty()) return {};
+  std::filesystem::path p(caFile);
+  return p.is_absolute() ? p : dataDir / p;
+}
+
+std::string NetworkConfig::Expand(const std::string& value) const {
+  static constexpr std::string_view kToken = "{server}";
+  std::string out = value;
+  for (size_t at = out.find(kToken); at != std::string::npos; at = out.find(kToken, at)) {
+    std::string base = ServerUrlBase();
+    out.replace(at, kToken.size(), base);
+    at += base.size();
+  }
+  return out;
+}
+
+}  // namespace network

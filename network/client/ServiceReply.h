@@ -1,0 +1,27 @@
+// What one web request gave the package's clients, told apart by kind so that no reply text
+// can pass for a failure or the other way round.
+#pragma once
+#include <string>
+
+namespace network {
+
+struct ServiceReply {
+  enum class Kind {
+    NetworkError,  // the request did not reach the server (no connection, a time-out, TLS)
+    Empty,         // an empty body, or one that could not be read or deciphered
+    Null,          // an envelope without data, or with null data
+    Text,          // the reply text (deciphered when asked)
+  };
+  Kind kind = Kind::Empty;
+  std::string text;
+
+  static ServiceReply NetworkError() { return {Kind::NetworkError, {}}; }
+  static ServiceReply Empty() { return {Kind::Empty, {}}; }
+  static ServiceReply Null() { return {Kind::Null, {}}; }
+  static ServiceReply Text(std::string text) { return {Kind::Text, std::move(text)}; }
+  friend bool operator==(const ServiceReply&, const ServiceReply&) = default;
+};
+
+const char* ServiceReplyKindName(ServiceReply::Kind kind);
+
+}  // namespace network

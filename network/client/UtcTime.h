@@ -1,0 +1,48 @@
+// A UTC instant in 100-nanosecond ticks since 0001-01-01T00:00:00Z, up to the end of 9999.
+// Written as ISO 8601 with seven fraction digits, so a written time reads back to the tick.
+#pragma once
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace network {
+
+class UtcTime {
+ public:
+  static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  static constexpr std::int64_t kTicksPerMinute = 60 * kTicksPerSecond;
+  static constexpr std::int64_t kTicksPerDay = 1440 * kTicksPerMinute;
+  static constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31T23:59:59.9999999
+  static constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+
+  constexpr UtcTime() = default;  // the zero time, year 1
+  static std::optional<UtcTime> FromTicks(std::int64_t ticks);
+  // Outside the range gives its nearest end.
+  static UtcTime FromTicksClamped(__int128 ticks);
+  static std::optional<UtcTime> FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                          std::int64_t fractionTicks = 0);
+  static UtcTime FromSystemClock(std::chrono::system_clock::time_point point);
+  static constexpr UtcTime MaxValue() { return UtcTime(kMaxTicks); }
+
+  // Any ISO 8601 date-time: extended or basic form, "T" or a space between date and time,
+  // seconds and fraction optional, "Z" or an offset ("+02:00", "+0200", "+02"); no zone means
+  // UTC and an offset is converted. A date alone is its midnight. Nothing when malformed.
+  static std::optional<UtcTime> Parse(std::string_view text);
+  std::string ToIso8601() const;  // "yyyy-MM-ddTHH:mm:ss.fffffffZ"
+
+  std::int64_t Ticks() const { return ticks_; }
+  UtcTime PlusTicks(std::int64_t ticks) const { return FromTicksClamped(static_cast<__int128>(ticks_) + ticks); }
+  UtcTime PlusSeconds(double seconds) const;
+  UtcTime PlusMinutes(double minutes) const { return PlusSeconds(minutes * 60); }
+
+  friend constexpr auto operator<=>(const UtcTime&, const UtcTime&) = default;
+
+ private:
+  constexpr explicit UtcTime(std::int64_t ticks) : ticks_(ticks) {}
+  std::int64_t ticks_ = 0;
+};
+
+}  // namespace network
