@@ -170,7 +170,8 @@ struct Server::Impl {
     int threads = std::max(4, options.workerThreads);
     api->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     api->set_keep_alive_max_count(1000);
-    api->set_keep_alive_timeout(2);
+    api->set_keep_alive_timeout(1);
+    api->set_tcp_nodelay(true);
     api->set_read_timeout(10);
     api->set_write_timeout(10);
     api->set_payload_max_length(kMaxBodyBytes);
@@ -206,7 +207,8 @@ struct Server::Impl {
   void ConfigureControl() {
     control = std::make_unique<httplib::Server>();
     control->new_task_queue = [] { return new httplib::ThreadPool(4); };
-    control->set_keep_alive_timeout(2);
+    control->set_keep_alive_timeout(1);
+    control->set_tcp_nodelay(true);
     control->set_payload_max_length(kMaxBodyBytes);
     AddControlRoutes(*control, *context, forced);
     control->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
