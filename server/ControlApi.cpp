@@ -262,6 +262,15 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               return json{{"energy", data.energy}};
             }));
 
+  http.Post("/control/setBanned", route([&](const httplib::Request&, const json& body) {
+              UserRow user = RequireUser(db, body);
+              bool banned = body.value("banned", true);
+              db.Prepare("UPDATE users SET banned = ?2 WHERE id = ?1").Bind(1, user.id).Bind(2, banned).Run();
+              // A ban ends the account's sessions at once.
+              if (banned) DeleteUserSessions(db, user.id);
+              return json::object();
+            }));
+
   http.Post("/control/setPoints", route([&](const httplib::Request&, const json& body) {
               UserRow user = RequireUser(db, body);
               auto points = body.find("gamePoints");

@@ -352,6 +352,17 @@ TEST(ServerAuthTest, SignOutWithoutSessionSucceedsAndEndsOnlyThatSession) {
   EXPECT_TRUE(tablet.GetRecord<UserResponse>("api/user/currentUser").Succeeded);
 }
 
+TEST(ServerAuthTest, ABannedAccountCannotSignIn) {
+  TestWorld world;
+  TestClient client;
+  ASSERT_TRUE(SignUp(client, "banned@example.com").Succeeded);
+  ASSERT_EQ(world.Control("setBanned", {{"email", "banned@example.com"}})["status"], 200);
+  EXPECT_EQ(Code(client.GetRecord<UserResponse>("api/user/currentUser").ErrorMessage), "USER_NOT_SIGNED_IN");
+  EXPECT_EQ(Code(SignIn(client, "banned@example.com").ErrorMessage), "USER_BANNED");
+  world.Control("setBanned", {{"email", "banned@example.com"}, {"banned", false}});
+  EXPECT_TRUE(SignIn(client, "banned@example.com").Succeeded);
+}
+
 TEST(ServerAuthTest, SessionsExpireAfterThirtyIdleDays) {
   TestWorld world;
   TestClient client;
