@@ -122,6 +122,20 @@ R ReadBody(const ApiRequest& request) {
   return *body;
 }
 
+// The address of an EmailData body, checked.
+std::string RequestedEmail(const ApiRequest& request) {
+  std::string email = ReadBody<network::EmailData>(request).email.value_or("");
+  if (!IsAcceptableEmail(email)) throw Refusal(codes::INVALID_EMAIL);
+  return email;
+}
+
+AuthenticationResponse Done() {
+  AuthenticationResponse response;
+  response.Succeeded = true;
+  response.NotificationToken = std::string();
+  return response;
+}
+
 }  // namespace
 
 void AddAuthRoutes(Router& router, ServerContext& context) {
@@ -225,17 +239,12 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
     // Signing out always succeeds: without a live session there is nothing left to end.
     context.db.Transact([&] { DeleteSessions(context.db, request.sessionTokens); });
     reply.setCookie = ExpiredSessionCookie();
-    AuthenticationResponse response;
-    response.Succeeded = true;
-    response.NotificationToken = std::string();
-    return response;
+    return Done();
   });
 
   router.Add<AuthenticationResponse>(
       "POST", "api/auth/requestPasswordReset", [&context](const ApiRequest& request, ApiReply&) {
-        auto body = ReadBody<network::EmailData>(request);
-        std::string email = body.email.value_or("");
-        if (!IsAcceptableEmail(email)) throw Refusal(codes::INVALID_EMAIL);
+        std::string email = RequestedEmail(request);
         return context.db.Transact([&] {
           auto user = FindUserByEmail(context.db, email);
           if (!user) throw Refusal(codes::USER_DOES_NOT_EXIST);
@@ -243,18 +252,13 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
           std::int64_t now = context.NowMs();
           if (IsLocked(context.db, user->id, CodeKind::Reset, now)) throw Refusal(codes::CANNOT_REQUEST_RESET_YET);
           IssueCode(context.db, user->id, user->email, CodeKind::Reset, now);
-          AuthenticationResponse response;
-          response.Succeeded = true;
-          response.NotificationToken = std::string();
-          return response;
+          return Done();
         });
       });
 
   router.Add<AuthenticationResponse>(
       "POST", "api/auth/requestEmailVerification", [&context](const ApiRequest& request, ApiReply&) {
-        auto body = ReadBody<network::EmailData>(request);
-        std::string email = body.email.value_or("");
-        if (!IsAcceptableEmail(email)) throw Refusal(codes::INVALID_EMAIL);
+        std::string email = RequestedEmail(request);
         return context.db.Transact([&] {
           Session session;
           UserRow user = SessionUser(context, request, email, &session);

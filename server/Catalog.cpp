@@ -122,41 +122,43 @@ std::optional<std::vector<std::uint8_t>> GameIcon(Database& db, std::string_view
   return st.Blob(0);
 }
 
-network::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId) {
-  auto st = db.Prepare("SELECT record FROM game_settings WHERE game_id = ?1");
+// Settings and notification sets are kept alike: one versioned record per game.
+template <typename R>
+std::optional<R> LoadVersioned(Database& db, const char* selectSql, std::string_view gameId) {
+  auto st = db.Prepare(selectSql);
   st.Bind(1, gameId);
-  if (st.Step())
-    if (auto record = network::FromJson<network::GameSettingsDTO>(st.Text(0))) return *record;
-  return BuiltInSettings(std::string(gameId));
+  if (!st.Step()) return std::nullopt;
+  return network::FromJson<R>(st.Text(0));
+}
+
+template <typename R>
+void SaveVersioned(Database& db, const char* upsertSql, std::string_view gameId, const R& record) {
+  db.Prepare(upsertSql).Bind(1, gameId).Bind(2, record.Version).Bind(3, network::ToJson(record)).Run();
+}
+
+network::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId) {
+  auto record = LoadVersioned<network::GameSettingsDTO>(db, "SELECT record FROM game_settings WHERE game_id = ?1", gameId);
+  return record ? *record : BuiltInSettings(std::string(gameId));
 }
 
 void SaveSettings(Database& db, std::string_view gameId, network::GameSettingsDTO settings) {
   settings.GameId = std::string(gameId);
-  db.Prepare(
-        "INSERT INTO game_settings (game_id, version, record) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (game_id) DO UPDATE SET version = ?2, record = ?3")
-      .Bind(1, gameId)
-      .Bind(2, settings.Version)
-      .Bind(3, network::ToJson(settings))
-      .Run();
+  SaveVersioned(db,
+                "INSERT INTO game_settings (game_id, version, record) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT (game_id) DO UPDATE SET version = ?2, record = ?3",
+                gameId, settings);
 }
 
 network::NotificationsDataDTO LoadNotifications(Database& db, std::string_view gameId) {
-  auto st = db.Prepare("SELECT record FROM notification_sets WHERE game_id = ?1");
-  st.Bind(1, gameId);
-  if (st.Step())
-    if (auto record = network::FromJson<network::NotificationsDataDTO>(st.Text(0))) return *record;
-  return {};
+  return LoadVersioned<network::NotificationsDataDTO>(db, "SELECT record FROM notification_sets WHERE game_id = ?1", gameId)
+      .value_or(network::NotificationsDataDTO{});
 }
 
 void SaveNotifications(Database& db, std::string_view gameId, const network::NotificationsDataDTO& set) {
-  db.Prepare(
-        "INSERT INTO notification_sets (game_id, version, record) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (game_id) DO UPDATE SET version = ?2, record = ?3")
-      .Bind(1, gameId)
-      .Bind(2, set.Version)
-      .Bind(3, network::ToJson(set))
-      .Run();
+  SaveVersioned(db,
+                "INSERT INTO notification_sets (game_id, version, record) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT (game_id) DO UPDATE SET version = ?2, record = ?3",
+                gameId, set);
 }
 
 std::optional<std::string> WithdrawOption(Database& db, std::string_view name) {

@@ -12,10 +12,9 @@ using network::AuthenticationResponse;
 using network::UserResponse;
 using servertest::SignIn;
 using servertest::SignUp;
+using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
-
-std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
 TEST(ServerConfigTest, StatusSendsSettingsAndNewerNotificationsOnly) {
   TestWorld world;

@@ -10,10 +10,9 @@ namespace {
 using network::UserResponse;
 using servertest::Batch;
 using servertest::SignUp;
+using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
-
-std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
 class ServerPointsTest : public ::testing::Test {
  protected:

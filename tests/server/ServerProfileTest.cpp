@@ -10,10 +10,9 @@ namespace {
 using network::UserResponse;
 using servertest::SignIn;
 using servertest::SignUp;
+using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
-
-std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
 UserResponse SetText(TestClient& client, const char* path, const std::string& text) {
   return network::ToCodedResponse<UserResponse>(client.Post(path, text));

@@ -163,6 +163,9 @@ class TestWorld {
 
 namespace servertest {
 
+// A reply's code, or "<none>" for a reply without one.
+inline std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
+
 inline network::EmailLoginData LoginBody(const std::string& email, const std::string& password,
                                          int notificationsVersion = 0) {
   network::EmailLoginData body;

@@ -13,10 +13,9 @@ namespace {
 
 using network::ServiceReply;
 using network::UserResponse;
+using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
-
-std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
 TEST(ServerTransportTest, RoutesMatchRegardlessOfCaseAndUnknownOnesAnswerWithAnEnvelope) {
   TestWorld world;

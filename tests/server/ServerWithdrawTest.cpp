@@ -9,10 +9,9 @@ namespace {
 
 using network::RequestWithdrawResponse;
 using servertest::SignUp;
+using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
-
-std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
 constexpr const char* kWallet = "0x52908400098527886E0F7030069857D2E4169EE7";
 
