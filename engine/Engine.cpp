@@ -67,6 +67,10 @@ Engine::Engine(Options options)
 
 Engine::~Engine() {
   Shutdown();
+  while (!services_.empty()) {
+    std::shared_ptr<void> doomed = std::move(services_.back().ptr);
+    services_.pop_back();
+  }
   // Work still on the pool finishes first; its resumptions land in the queue and die with it.
   pool_.reset();
   {
@@ -101,6 +105,19 @@ bool Engine::Boot(const std::string& firstScene) {
   Scene s = scenes_->LoadSceneNow(firstScene, LoadSceneMode::Single);
   runPhase(StartupPhase::AfterFirstScene);
   return s.IsValid();
+}
+
+namespace {
+std::mutex gPollerMutex;
+std::vector<std::function<void()>>& FramePollers() {
+  static std::vector<std::function<void()>> pollers;
+  return pollers;
+}
+}  // namespace
+
+void Engine::AddFramePoller(std::function<void()> fn) {
+  std::lock_guard lock(gPollerMutex);
+  FramePollers().push_back(std::move(fn));
 }
 
 ListenerToken Engine::AddSystem(SystemPhase phase, std::function<void()> fn) {
@@ -158,6 +175,12 @@ void Engine::Step(double unscaledDelta) {
   for (int i = 0; i < smoothCount_; ++i) sum += smoothWindow_[i];
   t.smoothDeltaTime = sum / smoothCount_;
 
+  std::vector<std::function<void()>> pollers;
+  {
+    std::lock_guard lock(gPollerMutex);
+    pollers = FramePollers();
+  }
+  for (auto& fn : pollers) SafeCall("frame poller", fn);
   RunSystems(SystemPhase::FrameStart);
   DrainMainQueue();
   scenes_->ProcessRequests();

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Event.h"
@@ -104,9 +105,29 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   bool headless() const { return options_.headless; }
 
+  // Process-wide work every engine runs at the start of each frame (the HTTP client's poll).
+  static void AddFramePoller(std::function<void()> fn);
+
   // Per-frame systems run at a phase; returns a token for RemoveSystem.
   ListenerToken AddSystem(SystemPhase phase, std::function<void()> fn);
   void RemoveSystem(SystemPhase phase, ListenerToken token);
+
+  // Engine-wide services (tweens, input, the UI event system, audio): one of each type, made
+  // on first use, destroyed with the engine after its scenes, newest first.
+  template <typename T>
+  T& Service() {
+    if (T* found = FindService<T>()) return *found;
+    auto made = std::make_shared<T>();
+    T* raw = made.get();
+    services_.push_back({std::type_index(typeid(T)), std::move(made)});
+    return *raw;
+  }
+  template <typename T>
+  T* FindService() const {
+    for (const auto& s : services_)
+      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.ptr.get());
+    return nullptr;
+  }
 
   // Thread-safe: runs fn on the main thread at the start of the next frame.
   void Post(std::function<void()> fn);
@@ -240,6 +261,11 @@ class Engine {
   std::vector<std::function<void()>> queue_;
   std::thread::id mainThread_;
   std::unique_ptr<ThreadPool> pool_;
+  struct ServiceSlot {
+    std::type_index type;
+    std::shared_ptr<void> ptr;
+  };
+  std::vector<ServiceSlot> services_;
   double smoothWindow_[10] = {};
   int smoothCount_ = 0;
   int smoothNext_ = 0;

@@ -49,8 +49,15 @@ bool LoadStoreFile(const fs::path& file, const char* what, json& values) {
 }
 
 bool WriteStoreFile(const fs::path& file, const json& values) {
+  std::string text;
+  try {
+    text = values.dump(2);  // throws on text that is not UTF-8
+  } catch (const json::exception& e) {
+    Log::Error("Could not store a value in '" + file.string() + "': " + e.what());
+    return false;
+  }
   if (file.empty()) return true;  // in memory only
-  return WriteFileAtomic(file, values.dump(2), 0600);
+  return WriteFileAtomic(file, text, 0600);
 }
 
 bool FitsInt(const json& v) {

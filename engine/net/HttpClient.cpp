@@ -1,5 +1,7 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/Engine.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -205,6 +207,7 @@ struct HttpClient::Impl {
       if (!head) ok = false;
       else if (!t.headers) t.headers.reset(head);
     };
+    append("Accept:");  // only what the caller names goes out, beside Host, length and cookies
     for (const auto& [name, value] : r.headers) {
       if (EqualsIgnoreCase(name, "Content-Type")) hasContentType = true;
       append(name + ": " + value);
@@ -263,6 +266,12 @@ HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::Instance() {
   static HttpClient client;
+  // Every frame of every engine moves the process's transfers on.
+  static const bool polled = [] {
+    Engine::AddFramePoller([] { client.Poll(); });
+    return true;
+  }();
+  (void)polled;
   return client;
 }
 

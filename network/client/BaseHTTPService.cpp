@@ -88,6 +88,24 @@ BaseHTTPService::Call BaseHTTPService::MakeCall(engine::HttpMethod method, std::
   return call;
 }
 
+std::string BaseHTTPService::EscapeQueryValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (unsigned char c : value) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> BaseHTTPService::MakeBody(const Text& jsonData, bool useEncryption, bool* failed) {
   if (failed) *failed = false;
   if (!jsonData || jsonData->empty()) return std::nullopt;

@@ -56,6 +56,9 @@ class BaseHTTPService {
   // jsonData here is the finished body (see MakeBody).
   Call PostCall(std::string endpoint, Text jsonData, bool shouldDecrypt, ResultHandler resultHandler);
 
+  // A query value for an endpoint: everything but unreserved characters percent-encoded.
+  static std::string EscapeQueryValue(std::string_view value);
+
   // Drops every request in flight without calling back, as when the owner goes inactive.
   void StopRequests() { lifetime_.Reset(); }
 

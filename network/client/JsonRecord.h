@@ -25,7 +25,7 @@
 
 #include "network/client/Decimal.h"
 #include "network/client/JsonValue.h"
-#include "network/client/UtcTime.h"
+#include "network/client/UtcDateTime.h"
 
 namespace network {
 
@@ -76,7 +76,7 @@ void Write(std::string& out, const T& value) {
     WriteDouble(out, value);
   } else if constexpr (std::is_same_v<T, Decimal>) {
     out += value.ToJson();
-  } else if constexpr (std::is_same_v<T, UtcTime>) {
+  } else if constexpr (std::is_same_v<T, UtcDateTime>) {
     out += '"';
     out += value.ToIso8601();
     out += '"';
@@ -152,9 +152,9 @@ bool Read(const JsonValue& v, T& out, std::string& path) {
     if (!d) return false;
     out = *d;
     return true;
-  } else if constexpr (std::is_same_v<T, UtcTime>) {
+  } else if constexpr (std::is_same_v<T, UtcDateTime>) {
     if (v.kind() != Kind::String) return false;
-    auto t = UtcTime::Parse(v.text());
+    auto t = UtcDateTime::Parse(v.text());
     if (!t) return false;
     out = *t;
     return true;

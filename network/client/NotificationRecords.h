@@ -12,7 +12,7 @@ struct Notification {
   bool Seen = false;  // set on the device when read
   Text Title;
   Text Message;
-  UtcTime CreatedAt;
+  UtcDateTime CreatedAt;
 
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {

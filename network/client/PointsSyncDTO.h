@@ -16,7 +16,7 @@ struct PointsSyncDTO {
   bool IsSyncingGuestPoints = false;
   Text UserEmail;
   int EnergyToSync = 0;
-  UtcTime energyRechargeTimestamp;
+  UtcDateTime energyRechargeTimestamp;
 
   // Both kinds of points, added in 64 bits: never below 0 and never past the 32-bit range.
   int GetTotalPoints() const;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Stores.h"
 
 namespace network {
 
@@ -11,7 +12,6 @@ namespace {
 struct State {
   std::mutex mutex;
   std::shared_ptr<const NetworkConfig> settings;
-  std::filesystem::path dataDir;
 };
 
 State& GetState() {
@@ -39,17 +39,9 @@ void QuosaGamesConstants::Configure(NetworkConfig config) {
   s.settings = std::make_shared<const NetworkConfig>(std::move(config));
 }
 
-void QuosaGamesConstants::SetDataDirectory(std::filesystem::path dir) {
-  State& s = GetState();
-  std::lock_guard lock(s.mutex);
-  s.dataDir = std::move(dir);
-}
-
 std::filesystem::path QuosaGamesConstants::CA_FILE() {
-  auto settings = Settings();
-  State& s = GetState();
-  std::lock_guard lock(s.mutex);
-  return settings->ResolvedCaFile(s.dataDir);
+  const std::filesystem::path& opened = engine::Stores::DataDir();
+  return Settings()->ResolvedCaFile(opened.empty() ? engine::DefaultDataDir() : opened);
 }
 
 bool QuosaGamesConstants::isDevelopment() { return Settings()->isDevelopment; }

@@ -55,10 +55,9 @@ class QuosaGamesConstants {
   static std::shared_ptr<const NetworkConfig> Settings();
   // Replaces the settings (the program, when it points the client at its embedded server).
   static void Configure(NetworkConfig config);
-  // The CA file the requests trust, resolved against the data directory given to
-  // SetDataDirectory (when relative).
+  // The CA file the requests trust; a relative setting is taken inside the data directory the
+  // stores were opened in (else the default one).
   static std::filesystem::path CA_FILE();
-  static void SetDataDirectory(std::filesystem::path dir);
 };
 
 }  // namespace network

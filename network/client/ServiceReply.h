@@ -1,6 +1,7 @@
 // What one web request gave the package's clients, told apart by kind so that no reply text
 // can pass for a failure or the other way round.
 #pragma once
+#include <ostream>
 #include <string>
 
 namespace network {
@@ -23,5 +24,12 @@ struct ServiceReply {
 };
 
 const char* ServiceReplyKindName(ServiceReply::Kind kind);
+
+// For test failure messages: the kind and, for text, its length (never the text itself).
+inline std::ostream& operator<<(std::ostream& out, const ServiceReply& reply) {
+  out << ServiceReplyKindName(reply.kind);
+  if (reply.kind == ServiceReply::Kind::Text) out << " of " << reply.text.size() << " bytes";
+  return out;
+}
 
 }  // namespace network

@@ -10,7 +10,7 @@ namespace network {
 struct GameUserData {
   int EnergyCount = 0;
   int PointsHeight = 0;
-  UtcTime RechargeTimestamp;  // the next energy refill
+  UtcDateTime RechargeTimestamp;  // the next energy refill
   bool Bonus2XCollected = false;
 
   template <typename Self, typename Visit>

@@ -20,7 +20,7 @@ WithdrawPriceQuotesCache::WithdrawPriceQuotesCache(const WithdrawPriceResponse& 
 }
 
 bool WithdrawPriceQuotesCache::IsExpired() const {
-  return !HasData || TimeUtils::GetCurrentTime() > cacheTimestamp.PlusTicks(5 * UtcTime::kTicksPerMinute);
+  return !HasData || TimeUtils::GetCurrentTime() > cacheTimestamp.PlusTicks(5 * UtcDateTime::kTicksPerMinute);
 }
 
 }  // namespace network

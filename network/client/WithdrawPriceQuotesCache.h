@@ -16,7 +16,7 @@ struct WithdrawPriceQuotesCache {
   bool isBlockchainAvailable = false;
   bool isPaypalAvailable = false;
   bool isCoinbaseAvailable = false;
-  UtcTime cacheTimestamp;
+  UtcDateTime cacheTimestamp;
   bool HasData = false;
 
   WithdrawPriceQuotesCache() = default;

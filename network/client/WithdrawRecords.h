@@ -166,7 +166,7 @@ struct Withdraw {
   Text WalletAddressOrEmail;
   Text TransactionID;
   Decimal Payout;
-  std::optional<UtcTime> Date;
+  std::optional<UtcDateTime> Date;
 
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {

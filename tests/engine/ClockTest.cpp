@@ -8,9 +8,12 @@ using namespace std::chrono_literals;
 TEST(Clock, SystemClockAppliesItsOffset) {
   SystemClock plain;
   SystemClock shifted(std::chrono::seconds(3 * 24 * 3600));
-  auto diff = shifted.UtcNow() - plain.UtcNow();
-  EXPECT_GE(diff, 72h);
-  EXPECT_LT(diff, 72h + 1min);
+  UtcTime before = plain.UtcNow();
+  UtcTime now = shifted.UtcNow();
+  UtcTime after = plain.UtcNow();
+  EXPECT_GE(now - before, 72h);
+  EXPECT_LE(now - after, 72h);
+  EXPECT_EQ(shifted.Offset(), 72h);
 }
 
 TEST(Clock, ManualClockMovesOnlyWhenTold) {

@@ -5,6 +5,7 @@
 
 #include "engine/HttpTestServer.h"
 #include "engine/Log.h"
+#include "engine/TestEngine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/LifetimeGuard.h"
 
@@ -113,6 +114,8 @@ TEST_F(HttpClientTest, PostSendsTheBodyWithItsOneHeader) {
   EXPECT_EQ(seen.body, r.body);
   EXPECT_EQ(seen.contentType, "application/json");
   EXPECT_EQ(seen.headers.count("Expect"), 0u);
+  EXPECT_EQ(seen.headers.count("Accept"), 0u);
+  EXPECT_EQ(seen.headers.count("User-Agent"), 0u);
   EXPECT_EQ(seen.headers.count("Cookie"), 0u);
   EXPECT_EQ(seen.headers.count("Content-Type"), 1u);
 
@@ -176,6 +179,8 @@ TEST_F(HttpClientTest, RefusesAServerThatTheConfiguredCaDidNotSign) {
 
 TEST_F(HttpClientTest, KeepsTheSessionCookieBetweenRequests) {
   EXPECT_EQ(Exchange(Get("whoami")).body, "");
+  EXPECT_EQ(LastSeen().headers.count("Accept"), 0u);  // a GET carries no header of its own
+  EXPECT_EQ(LastSeen().headers.count("Content-Type"), 0u);
   EXPECT_EQ(Exchange(Get("login")).status, 200);
   EXPECT_EQ(Exchange(Get("whoami")).body, "session=s3cr3t");
   HttpRequest post = Get("echo");
@@ -292,3 +297,38 @@ TEST_F(HttpClientTest, RequestsRunSideBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, ACallbackMaySendAgainAndItsNestedPollDoesNothing) {
+  std::vector<std::string> bodies;
+  client_.Send(Get("hello"), owner_.Watch(), [&](const HttpResponse& r) {
+    bodies.push_back(r.body);
+    client_.Poll();  // re-entered from a callback: ignored
+    client_.Send(Get("empty"), owner_.Watch(), [&](const HttpResponse& again) { bodies.push_back("<" + again.body + ">"); });
+  });
+  ASSERT_TRUE(PollUntil(client_, [&] { return bodies.size() == 2; }));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"world", "<>"}));
+}
+
+}  // namespace
+
+TEST(HttpClientFrameLoop, TheProcessClientIsPolledByEveryFrame) {
+  engine::TestEngine engine;
+  HttpsTestServer server;
+  server.Server().Get("/frame", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  server.Start();
+  auto& client = HttpClient::Instance();
+  client.SetDefaultCaFile(TestTls::Get().caFile);
+  LifetimeGuard owner;
+  std::optional<int> status;
+  HttpRequest r;
+  r.url = server.BaseUrl() + "frame";
+  r.timeout = std::chrono::seconds(10);
+  client.Send(std::move(r), owner.Watch(), [&](const HttpResponse& res) { status = res.status; });
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!status && std::chrono::steady_clock::now() < end) engine.Step();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 200);
+  client.SetDefaultCaFile({});
+}

@@ -80,8 +80,10 @@ class Gate {
 
 class HttpsTestServer {
  public:
-  HttpsTestServer()
-      : server_(TestTls::Get().certFile.c_str(), TestTls::Get().keyFile.c_str()) {}
+  // Replies go out at once: without TCP_NODELAY each one waits ~40 ms on delayed ACKs.
+  HttpsTestServer() : server_(TestTls::Get().certFile.c_str(), TestTls::Get().keyFile.c_str()) {
+    server_.set_tcp_nodelay(true);
+  }
   ~HttpsTestServer() { Stop(); }
 
   httplib::SSLServer& Server() { return server_; }

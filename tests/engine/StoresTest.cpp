@@ -283,6 +283,20 @@ TEST_F(StoresTest, OutOfRangeAndNonFiniteValuesReadOrRefuseSafely) {
   EXPECT_TRUE(log->Contains(LogLevel::Error, "non-finite"));
 }
 
+TEST_F(StoresTest, TextThatIsNotUtf8IsRefusedAndNothingIsLost) {
+  PreferenceStore prefs(dir / "prefs.json");
+  ASSERT_TRUE(prefs.SetString("name", "ok"));
+  EXPECT_FALSE(prefs.SetString("name", "bad \xFF\xFE"));
+  EXPECT_FALSE(prefs.SetInt("key \xC0", 1));
+  EXPECT_EQ(prefs.GetString("name"), "ok");
+  EXPECT_FALSE(prefs.HasKey("key \xC0"));
+  SaveFile save;  // in memory only: refused all the same
+  EXPECT_FALSE(save.SetJson("record", {{"name", "\xFF"}}));
+  EXPECT_FALSE(save.HasKey("record"));
+  EXPECT_EQ(log->Count(LogLevel::Error), 3u);
+  EXPECT_EQ(PreferenceStore(dir / "prefs.json").GetString("name"), "ok");
+}
+
 TEST_F(StoresTest, DeleteKeyAndDeleteAllReachTheFile) {
   PreferenceStore prefs(dir / "prefs.json");
   SaveFile save(dir / "save.json");

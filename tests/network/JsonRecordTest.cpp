@@ -80,7 +80,7 @@ TEST(JsonRecord, ReadingCases) {
          EXPECT_EQ(p.Points, 4);
          EXPECT_FALSE(p.GameId);
          EXPECT_EQ(p.eCPM, Decimal());
-         EXPECT_EQ(p.energyRechargeTimestamp, UtcTime());
+         EXPECT_EQ(p.energyRechargeTimestamp, UtcDateTime());
        }},
       {"extra members are ignored", R"({"Points":4,"Other":{"a":[1,2,{"b":null}]},"Huge":123456789012345678901234567890})",
        [](const PointsSyncDTO& p) { EXPECT_EQ(p.Points, 4); }},
@@ -183,13 +183,13 @@ TEST(JsonRecord, RecordsRoundTrip) {
   u.LastAdWatchedTimestamp = std::numeric_limits<std::int64_t>::min();
   u.PingTimestamp = std::numeric_limits<std::int64_t>::max();
   u.ConnectedGameIDs = std::vector<std::string>{"x"};
-  u.gameData = GameUserData{20, 4, *UtcTime::FromCivil(2030, 1, 2, 3, 4, 5, 6), true};
+  u.gameData = GameUserData{20, 4, *UtcDateTime::FromCivil(2030, 1, 2, 3, 4, 5, 6), true};
   auto back = FromJson<User>(ToJson(u));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, u);
 
   PointsSyncDTO p = PointsSyncDTO::ForRegistration(9, false, "e", 2, "Unity", D("0.10000000000000000001"), "g");
-  p.energyRechargeTimestamp = *UtcTime::FromTicks(638400000000000001);
+  p.energyRechargeTimestamp = *UtcDateTime::FromTicks(638400000000000001);
   EXPECT_EQ(*FromJson<PointsSyncDTO>(ToJson(p)), p);
 
   std::map<std::string, std::vector<std::uint8_t>> textures{{"https://x/a.png", {0, 1, 2, 255}}, {"b", {}}};
@@ -200,7 +200,7 @@ TEST(JsonRecord, RecordsRoundTrip) {
   EXPECT_EQ(*FromJson<int>("42"), 42);
   EXPECT_EQ(*FromJson<bool>("true"), true);
   EXPECT_EQ(ToJson(Text()), "null");
-  EXPECT_EQ(*FromJson<UtcTime>(ToJson(p.energyRechargeTimestamp)), p.energyRechargeTimestamp);
+  EXPECT_EQ(*FromJson<UtcDateTime>(ToJson(p.energyRechargeTimestamp)), p.energyRechargeTimestamp);
   EXPECT_EQ(ToJson(1e21), "1e+21");
   EXPECT_EQ(ToJson(std::numeric_limits<double>::quiet_NaN()), "null");
   EXPECT_EQ(*FromJson<double>("1e-400"), 0.0);

@@ -1,0 +1,84 @@
+#include "engine/TextureData.h"
+
+#include <climits>
+#include <cstring>
+
+#include "engine/FileIo.h"
+#include "engine/Log.h"
+#include "stb_image.h"
+#include "stb_image_write.h"
+
+namespace engine {
+
+namespace {
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void AppendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+bool Consistent(const TextureData& t) {
+  return t.width > 0 && t.height > 0 && t.width <= kMaxTextureSide && t.height <= kMaxTextureSide &&
+         t.rgba.size() == static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+}
+}  // namespace
+
+std::uint32_t TextureData::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+std::optional<TextureData> DecodePng(std::string_view bytes, std::string& error) {
+  if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
+    error = "not a PNG file";
+    return std::nullopt;
+  }
+  if (bytes.size() > INT_MAX) {
+    error = "file too large";
+    return std::nullopt;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
+    error = std::string("unreadable PNG: ") + stbi_failure_reason();
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+    error = "PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
+            std::to_string(kMaxTextureSide) + " on a side";
+    return std::nullopt;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+  if (!pixels) {
+    error = std::string("unreadable PNG: ") + stbi_failure_reason();
+    return std::nullopt;
+  }
+  TextureData texture;
+  texture.width = w;
+  texture.height = h;
+  texture.rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(pixels);
+  return texture;
+}
+
+std::string EncodePng(const TextureData& texture) {
+  std::string out;
+  if (!Consistent(texture)) return out;
+  if (!stbi_write_png_to_func(AppendBytes, &out, texture.width, texture.height, 4, texture.rgba.data(),
+                              texture.width * 4))
+    out.clear();
+  return out;
+}
+
+bool SavePng(const std::filesystem::path& path, const TextureData& texture) {
+  std::string bytes = EncodePng(texture);
+  if (bytes.empty()) {
+    Log::Error("Could not encode a PNG for '" + path.string() + "': empty or inconsistent texture");
+    return false;
+  }
+  return WriteFileAtomic(path, bytes, 0644);
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/render/InstanceBatch.h"
+
+#include <algorithm>
+
+namespace engine::render {
+
+namespace {
+// Slots this close are sent in one run: re-sending a few unchanged instances is cheaper than
+// another buffer call.
+constexpr std::uint32_t kMergeGap = 16;
+}  // namespace
+
+InstanceBatch::InstanceBatch(std::uint64_t id, MeshPtr mesh, MaterialPtr material)
+    : id_(id), mesh_(std::move(mesh)), material_(std::move(material)) {}
+
+void InstanceBatch::MarkDirty(std::uint32_t slot) {
+  if (slot >= dirtyFlag_.size()) dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
+  if (!dirtyFlag_[slot]) {
+    dirtyFlag_[slot] = 1;
+    dirty_.push_back(slot);
+  }
+}
+
+std::uint32_t InstanceBatch::Add(std::uint32_t owner, const InstanceGpu& data) {
+  auto slot = static_cast<std::uint32_t>(data_.size());
+  data_.push_back(data);
+  owners_.push_back(owner);
+  MarkDirty(slot);
+  return slot;
+}
+
+std::uint32_t InstanceBatch::Remove(std::uint32_t slot) {
+  auto last = static_cast<std::uint32_t>(data_.size() - 1);
+  std::uint32_t moved = kNoOwner;
+  if (slot != last) {
+    data_[slot] = data_[last];
+    owners_[slot] = owners_[last];
+    moved = owners_[slot];
+    MarkDirty(slot);
+  }
+  data_.pop_back();
+  owners_.pop_back();
+  return moved;
+}
+
+void InstanceBatch::Write(std::uint32_t slot, const InstanceGpu& data) {
+  data_[slot] = data;
+  MarkDirty(slot);
+}
+
+void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
+  out.clear();
+  std::sort(dirty_.begin(), dirty_.end());
+  const auto count = static_cast<std::uint32_t>(data_.size());
+  for (std::uint32_t slot : dirty_) {
+    dirtyFlag_[slot] = 0;
+    if (slot >= count) continue;  // removed since it was written
+    if (!out.empty() && slot <= out.back().first + out.back().count + kMergeGap)
+      out.back().count = slot - out.back().first + 1;
+    else
+      out.push_back({slot, 1});
+  }
+  dirty_.clear();
+}
+
+}  // namespace engine::render
