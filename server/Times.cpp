@@ -2,13 +2,13 @@
 
 namespace server {
 
-network::UtcTime MsToUtc(std::int64_t unixMs) {
-  return network::UtcTime::FromTicksClamped(static_cast<__int128>(network::UtcTime::kUnixEpochTicks) +
+network::UtcDateTime MsToUtc(std::int64_t unixMs) {
+  return network::UtcDateTime::FromTicksClamped(static_cast<__int128>(network::UtcDateTime::kUnixEpochTicks) +
                                             static_cast<__int128>(unixMs) * 10'000);
 }
 
-std::int64_t UtcToMs(network::UtcTime time) {
-  return (time.Ticks() - network::UtcTime::kUnixEpochTicks) / 10'000;
+std::int64_t UtcToMs(network::UtcDateTime time) {
+  return (time.Ticks() - network::UtcDateTime::kUnixEpochTicks) / 10'000;
 }
 
 std::string MsToDateText(std::int64_t unixMs) {

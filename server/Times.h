@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "network/client/UtcTime.h"
+#include "network/client/UtcDateTime.h"
 
 namespace server {
 
 inline constexpr std::int64_t kMsPerHour = 3'600'000;
 
-network::UtcTime MsToUtc(std::int64_t unixMs);
-std::int64_t UtcToMs(network::UtcTime time);
+network::UtcDateTime MsToUtc(std::int64_t unixMs);
+std::int64_t UtcToMs(network::UtcDateTime time);
 // "yyyy-MM-ddTHH:mm:ssZ", the date text of cash-out records.
 std::string MsToDateText(std::int64_t unixMs);
 

@@ -136,7 +136,7 @@ TEST_F(ServerPointsTest, PendingSyncCreditsWithinItsCapAndTakesTheDevicesEnergy)
   auto pending = Batch(kEmail, 150'000, false, 11);
   pending.SurveyPoints = 2'000'000;
   pending.EnergyToSync = 7;
-  pending.energyRechargeTimestamp = network::UtcTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(2));
+  pending.energyRechargeTimestamp = network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(2));
   auto reply = Sync(pending);
   ASSERT_TRUE(reply.Succeeded) << Code(reply.ErrorMessage);
   // 100000 ad points and 10 times that in survey points at most.
@@ -147,12 +147,12 @@ TEST_F(ServerPointsTest, PendingSyncCreditsWithinItsCapAndTakesTheDevicesEnergy)
   // A device's refill time beyond one recharge period is not believed; energy stays in range.
   auto odd = Batch(kEmail, 10, false, 12);
   odd.EnergyToSync = 99;
-  odd.energyRechargeTimestamp = network::UtcTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(100));
+  odd.energyRechargeTimestamp = network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(100));
   auto clamped = Sync(odd);
   ASSERT_TRUE(clamped.Succeeded);
   EXPECT_EQ(clamped.GameUserData->EnergyCount, 20);
   EXPECT_EQ(clamped.GameUserData->RechargeTimestamp,
-            network::UtcTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6)));
+            network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6)));
 }
 
 TEST_F(ServerPointsTest, GuestSyncOnlyForANewAccountAndOnlyOnce) {
