@@ -3,7 +3,7 @@
 //
 // One frame (Step):
 //   main-thread queue, scene requests, input and UI systems
-//   fixed steps of 0.02 s: physics systems, OnFixedUpdate, after-step systems (trigger notices), step waits
+//   fixed steps of 0.02 s: OnFixedUpdate, then the physics step with its trigger notices, step waits
 //   OnStart of new components, OnUpdate
 //   routines, task waits, delayed calls
 //   OnLateUpdate, after-late systems, render systems and the immediate-mode pass
@@ -37,7 +37,7 @@ enum class SystemPhase {
   Input,          // device events into the input system
   Ui,             // the UI event system (before the frame's updates)
   PhysicsStep,    // each fixed step, before OnFixedUpdate
-  AfterFixedStep, // each fixed step, after OnFixedUpdate (trigger notices)
+  AfterFixedStep, // each fixed step, after OnFixedUpdate: the physics step and its trigger notices
   AfterUpdate,    // after OnUpdate, routines and delayed calls
   AfterLateUpdate,
   Render,

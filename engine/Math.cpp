@@ -215,9 +215,11 @@ Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f) {
 // A view matrix for a camera at eye looking along +z in its own space toward target.
 // The engine's cameras look along their forward (+z); GL looks along -z, so the view flips x and z.
 Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up) {
+  // The world is left-handed (x right, y up, z forward), GL's view space right-handed
+  // looking down -z: the right axis is up x forward, and the view flips z.
   Vec3 f = (target - eye).Normalized();
-  Vec3 s = Vec3::Cross(f, up).Normalized();
-  Vec3 u = Vec3::Cross(s, f);
+  Vec3 s = Vec3::Cross(up, f).Normalized();
+  Vec3 u = Vec3::Cross(f, s);
   Mat4 r;
   r.m[0] = s.x; r.m[4] = s.y; r.m[8] = s.z;
   r.m[1] = u.x; r.m[5] = u.y; r.m[9] = u.z;

@@ -13,7 +13,11 @@ Mat4 CameraView::View() const {
 }
 
 Mat4 CameraView::Projection(float aspect) const {
-  return Mat4::Perspective(fieldOfView, aspect > 0 ? aspect : 1.0f, nearClip, farClip);
+  if (aspect <= 0) aspect = 1;
+  if (orthographic)
+    return Mat4::Ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize, orthographicSize,
+                       nearClip, farClip);
+  return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip);
 }
 
 Mat4 CameraView::ViewProjection(float width, float height) const {
@@ -25,17 +29,6 @@ Vec3 CameraView::WorldToScreen(Vec3 world, float width, float height) const {
   float depth = Vec3::Dot(world - position, rotation * Vec3::Forward());
   float w = std::fabs(clip.w) > 1e-8f ? clip.w : 1e-8f;
   return {(clip.x / w * 0.5f + 0.5f) * width, (clip.y / w * 0.5f + 0.5f) * height, depth};
-}
-
-Ray CameraView::ScreenPointToRay(Vec2 screen, float width, float height) const {
-  Mat4 inv = ViewProjection(width, height).Inverse();
-  float nx = width > 0 ? screen.x / width * 2 - 1 : 0;
-  float ny = height > 0 ? screen.y / height * 2 - 1 : 0;
-  Vec3 nearPoint = inv.MultiplyPoint({nx, ny, -1});
-  Vec3 farPoint = inv.MultiplyPoint({nx, ny, 1});
-  Vec3 dir = (farPoint - nearPoint).Normalized();
-  if (dir.SqrLength() == 0) dir = rotation * Vec3::Forward();
-  return {position, dir};
 }
 
 CameraView CameraView::LookingAt(Vec3 eye, Vec3 target, Vec3 up) {

@@ -1,4 +1,5 @@
-// What a camera contributes to a frame: its pose, lens and background. World space is y up
+// What a camera contributes to a frame: its pose, lens and background (see CameraViewOf for
+// the Camera component's). World space is y up
 // with the camera looking along its forward (+z) and +x to its right; screen points are in
 // pixels from the bottom-left corner.
 #pragma once
@@ -6,16 +7,12 @@
 
 namespace engine::render {
 
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;  // unit length
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 struct CameraView {
   Vec3 position{0, 0, -10};
   Quat rotation = Quat::Identity();
   float fieldOfView = 60;  // vertical, degrees
+  bool orthographic = false;
+  float orthographicSize = 5;  // half the view's height in world units
   float nearClip = 0.3f;
   float farClip = 1000;
   Color background{0.19f, 0.30f, 0.47f, 1};
@@ -27,9 +24,8 @@ struct CameraView {
   Mat4 ViewProjection(float width, float height) const;
 
   // Screen pixels (x, y) and, in z, the distance in front of the camera (negative behind it).
+  // (Game code asks the Camera component; this serves the renderer's own checks.)
   Vec3 WorldToScreen(Vec3 world, float width, float height) const;
-  // The ray from the camera through a screen point.
-  Ray ScreenPointToRay(Vec2 screen, float width, float height) const;
 
   static CameraView LookingAt(Vec3 eye, Vec3 target, Vec3 up = Vec3::Up());
 };

@@ -69,7 +69,7 @@ void FramePlan::Build(RenderWorld& world, const CameraView& camera, int width, i
   triangles += effects.Indices().size() / 3;
 }
 
-void BuildParticleQuads(const ParticleSystem& system, const MaterialPtr& material, const CameraView& camera,
+void BuildParticleQuads(const ParticleSimulation& system, const MaterialPtr& material, const CameraView& camera,
                         StreamGeometry& out) {
   if (system.ParticleCount() == 0) return;
   StreamBatch state;

@@ -51,7 +51,7 @@ struct FramePlan {
 };
 
 // Appends a particle system's live particles as camera-facing quads.
-void BuildParticleQuads(const ParticleSystem& system, const MaterialPtr& material, const CameraView& camera,
+void BuildParticleQuads(const ParticleSimulation& system, const MaterialPtr& material, const CameraView& camera,
                         StreamGeometry& out);
 
 }  // namespace engine::render

@@ -45,6 +45,11 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(RenderMode mode, const Window
   return rs;
 }
 
+void RenderSystem::SetNullSize(int width, int height) {
+  requestedWidth_ = std::max(width, 1);
+  requestedHeight_ = std::max(height, 1);
+}
+
 int RenderSystem::Width() const { return window_ ? window_->Width() : requestedWidth_; }
 int RenderSystem::Height() const { return window_ ? window_->Height() : requestedHeight_; }
 
@@ -52,7 +57,7 @@ void RenderSystem::BeginFrame() { ui_.Begin(Width(), Height()); }
 
 void RenderSystem::EndFrame(const CameraView& camera) {
   lastCamera_ = camera;
-  renderer_->Render(world_, camera, &ui_, Width(), Height());
+  renderer_->Render(*world_, camera, &ui_, Width(), Height());
   if (shotPending_) {
     shotPending_ = false;
     std::string error;
@@ -76,7 +81,7 @@ bool RenderSystem::CaptureScreenshot(const std::filesystem::path& path, std::str
     error = "no pixels to capture: rendering is off (no display and no offscreen surface)";
     return false;
   }
-  renderer_->Render(world_, lastCamera_, &ui_, Width(), Height());
+  renderer_->Render(*world_, lastCamera_, &ui_, Width(), Height());
   return WriteFrame(path, error);
 }
 

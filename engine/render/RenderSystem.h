@@ -31,11 +31,15 @@ class RenderSystem {
   RenderMode Mode() const { return mode_; }
   Window* GetWindow() { return window_.get(); }
   IRenderer& Renderer() { return *renderer_; }
-  RenderWorld& World() { return world_; }
+  RenderWorld& World() { return *world_; }
+  // For components that must notice when the world is gone.
+  std::weak_ptr<RenderWorld> SharedWorld() const { return world_; }
   DrawList2D& Ui() { return ui_; }
-  // The target in pixels: the window's drawable, or the requested size without one.
+  // The target in pixels: the window's drawable, or the set size without one.
   int Width() const;
   int Height() const;
+  // The size a null target pretends to have (ignored with a window).
+  void SetNullSize(int width, int height);
 
   // Clears the 2D list for this frame at the target's size.
   void BeginFrame();
@@ -58,7 +62,7 @@ class RenderSystem {
   int requestedWidth_ = 540, requestedHeight_ = 960;
   std::unique_ptr<Window> window_;    // declared before the renderer: the context outlives it
   std::unique_ptr<IRenderer> renderer_;
-  RenderWorld world_;
+  std::shared_ptr<RenderWorld> world_ = std::make_shared<RenderWorld>();
   DrawList2D ui_;
   CameraView lastCamera_;
   std::filesystem::path pendingShot_;

@@ -47,39 +47,39 @@ void RenderWorld::Hide(Instance& inst) {
   inst.slot = InstanceBatch::kNoOwner;
 }
 
-InstanceId RenderWorld::CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform, bool enabled) {
+MeshInstanceId RenderWorld::CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform, bool enabled) {
   Instance inst;
   inst.mesh = std::move(mesh);
   inst.material = std::move(material);
   inst.transform = transform;
   inst.enabled = enabled;
-  InstanceId id = instances_.Insert(std::move(inst));
+  MeshInstanceId id = instances_.Insert(std::move(inst));
   Attach(id.index, *instances_.Get(id));
   return id;
 }
 
-bool RenderWorld::DestroyInstance(InstanceId id) {
+bool RenderWorld::DestroyInstance(MeshInstanceId id) {
   Instance* inst = instances_.Get(id);
   if (!inst) return false;
   Detach(*inst);
   return instances_.Erase(id);
 }
 
-void RenderWorld::SetTransform(InstanceId id, const Mat4& transform) {
+void RenderWorld::SetTransform(MeshInstanceId id, const Mat4& transform) {
   Instance* inst = instances_.Get(id);
   if (!inst || std::memcmp(inst->transform.m, transform.m, sizeof transform.m) == 0) return;
   inst->transform = transform;
   if (inst->slot != InstanceBatch::kNoOwner) inst->batch->Write(inst->slot, Pack(*inst));
 }
 
-void RenderWorld::SetColor(InstanceId id, std::optional<Color> color) {
+void RenderWorld::SetColor(MeshInstanceId id, std::optional<Color> color) {
   Instance* inst = instances_.Get(id);
   if (!inst || inst->color == color) return;
   inst->color = color;
   if (inst->slot != InstanceBatch::kNoOwner) inst->batch->Write(inst->slot, Pack(*inst));
 }
 
-void RenderWorld::SetEnabled(InstanceId id, bool enabled) {
+void RenderWorld::SetEnabled(MeshInstanceId id, bool enabled) {
   Instance* inst = instances_.Get(id);
   if (!inst || inst->enabled == enabled) return;
   inst->enabled = enabled;
@@ -89,7 +89,7 @@ void RenderWorld::SetEnabled(InstanceId id, bool enabled) {
     Hide(*inst);
 }
 
-void RenderWorld::SetMeshAndMaterial(InstanceId id, MeshPtr mesh, MaterialPtr material) {
+void RenderWorld::SetMeshAndMaterial(MeshInstanceId id, MeshPtr mesh, MaterialPtr material) {
   Instance* inst = instances_.Get(id);
   if (!inst || (inst->mesh == mesh && inst->material == material)) return;
   Detach(*inst);
@@ -98,18 +98,18 @@ void RenderWorld::SetMeshAndMaterial(InstanceId id, MeshPtr mesh, MaterialPtr ma
   Attach(id.index, *inst);
 }
 
-std::optional<Mat4> RenderWorld::GetTransform(InstanceId id) const {
+std::optional<Mat4> RenderWorld::GetTransform(MeshInstanceId id) const {
   const Instance* inst = instances_.Get(id);
   if (!inst) return std::nullopt;
   return inst->transform;
 }
 
-std::optional<Color> RenderWorld::GetColor(InstanceId id) const {
+std::optional<Color> RenderWorld::GetColor(MeshInstanceId id) const {
   const Instance* inst = instances_.Get(id);
   return inst ? inst->color : std::nullopt;
 }
 
-bool RenderWorld::IsEnabled(InstanceId id) const {
+bool RenderWorld::IsEnabled(MeshInstanceId id) const {
   const Instance* inst = instances_.Get(id);
   return inst && inst->enabled;
 }
@@ -122,21 +122,44 @@ std::vector<InstanceBatch*> RenderWorld::Batches() const {
 }
 
 LineId RenderWorld::CreateLine(MaterialPtr material) {
-  RibbonLine line;
-  line.material = std::move(material);
-  return lines_.Insert(std::move(line));
+  LineEntry e;
+  e.owned = std::make_unique<RibbonLine>();
+  e.owned->material = std::move(material);
+  e.line = e.owned.get();
+  return lines_.Insert(std::move(e));
+}
+
+LineId RenderWorld::AddLine(const RibbonLine* line) {
+  if (!line) return {};
+  LineEntry e;
+  e.line = line;
+  return lines_.Insert(std::move(e));
+}
+
+RibbonLine* RenderWorld::Line(LineId id) {
+  LineEntry* e = lines_.Get(id);
+  return e ? e->owned.get() : nullptr;
 }
 
 ParticlesId RenderWorld::CreateParticles(MaterialPtr material, std::uint32_t seed) {
   ParticleEntry e;
-  e.system = std::make_unique<ParticleSystem>(seed);
+  e.owned = std::make_unique<ParticleSimulation>(seed);
+  e.system = e.owned.get();
   e.material = std::move(material);
   return particles_.Insert(std::move(e));
 }
 
-ParticleSystem* RenderWorld::Particles(ParticlesId id) {
+ParticlesId RenderWorld::AddParticles(const ParticleSimulation* system, MaterialPtr material) {
+  if (!system) return {};
+  ParticleEntry e;
+  e.system = system;
+  e.material = std::move(material);
+  return particles_.Insert(std::move(e));
+}
+
+ParticleSimulation* RenderWorld::Particles(ParticlesId id) {
   ParticleEntry* e = particles_.Get(id);
-  return e ? e->system.get() : nullptr;
+  return e ? e->owned.get() : nullptr;
 }
 
 void RenderWorld::SetParticlesVisible(ParticlesId id, bool visible) {

@@ -14,7 +14,7 @@
 #include "engine/render/InstanceBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSimulation.h"
 #include "engine/render/RibbonLine.h"
 #include "engine/render/SlotMap.h"
 
@@ -30,14 +30,20 @@ struct DirectionalLight {
 struct InstanceTag;
 struct LineTag;
 struct ParticlesTag;
-using InstanceId = Handle<InstanceTag>;
+using MeshInstanceId = Handle<InstanceTag>;
 using LineId = Handle<LineTag>;
 using ParticlesId = Handle<ParticlesTag>;
 
 struct ParticleEntry {
-  std::unique_ptr<ParticleSystem> system;  // stable address for the owner's reference
+  const ParticleSimulation* system = nullptr;   // drawn from here
+  std::unique_ptr<ParticleSimulation> owned;    // when the world made it
   MaterialPtr material;
   bool visible = true;
+};
+
+struct LineEntry {
+  const RibbonLine* line = nullptr;
+  std::unique_ptr<RibbonLine> owned;
 };
 
 class RenderWorld {
@@ -47,18 +53,18 @@ class RenderWorld {
   RenderWorld& operator=(const RenderWorld&) = delete;
 
   // Instances. A null mesh or material draws nothing until both are set.
-  InstanceId CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform = Mat4::Identity(),
+  MeshInstanceId CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform = Mat4::Identity(),
                             bool enabled = true);
-  bool DestroyInstance(InstanceId id);
-  bool Alive(InstanceId id) const { return instances_.Get(id) != nullptr; }
-  void SetTransform(InstanceId id, const Mat4& transform);
+  bool DestroyInstance(MeshInstanceId id);
+  bool Alive(MeshInstanceId id) const { return instances_.Get(id) != nullptr; }
+  void SetTransform(MeshInstanceId id, const Mat4& transform);
   // The property block's "_Color"; nullopt falls back to the material's colour.
-  void SetColor(InstanceId id, std::optional<Color> color);
-  void SetEnabled(InstanceId id, bool enabled);
-  void SetMeshAndMaterial(InstanceId id, MeshPtr mesh, MaterialPtr material);
-  std::optional<Mat4> GetTransform(InstanceId id) const;
-  std::optional<Color> GetColor(InstanceId id) const;
-  bool IsEnabled(InstanceId id) const;
+  void SetColor(MeshInstanceId id, std::optional<Color> color);
+  void SetEnabled(MeshInstanceId id, bool enabled);
+  void SetMeshAndMaterial(MeshInstanceId id, MeshPtr mesh, MaterialPtr material);
+  std::optional<Mat4> GetTransform(MeshInstanceId id) const;
+  std::optional<Color> GetColor(MeshInstanceId id) const;
+  bool IsEnabled(MeshInstanceId id) const;
   size_t InstanceCount() const { return instances_.Size(); }
 
   // The batches in a stable order (by mesh, then material); empty ones are included until
@@ -66,21 +72,27 @@ class RenderWorld {
   std::vector<InstanceBatch*> Batches() const;
   size_t BatchCount() const { return batches_.size(); }
 
-  // Lines; the reference stays valid until the line is destroyed.
+  // Lines the world keeps (the pointer stays valid until the line is destroyed), or lines
+  // kept by their owner, who removes them before they go.
   LineId CreateLine(MaterialPtr material = nullptr);
-  RibbonLine* Line(LineId id) { return lines_.Get(id); }
+  LineId AddLine(const RibbonLine* line);
+  RibbonLine* Line(LineId id);  // null for a line the world does not keep
   bool DestroyLine(LineId id) { return lines_.Erase(id); }
+  size_t LineCount() const { return lines_.Size(); }
   template <typename F>
   void ForEachLine(F&& f) const {
-    lines_.ForEach([&](LineId, const RibbonLine& l) { f(l); });
+    lines_.ForEach([&](LineId, const LineEntry& e) { f(*e.line); });
   }
 
-  // Particle systems, advanced by their owners and drawn here.
+  // Particle systems, advanced by their owners and drawn here: made and kept by the world,
+  // or kept by their owner, who removes them before they go.
   ParticlesId CreateParticles(MaterialPtr material = nullptr, std::uint32_t seed = 0);
-  ParticleSystem* Particles(ParticlesId id);
+  ParticlesId AddParticles(const ParticleSimulation* system, MaterialPtr material);
+  ParticleSimulation* Particles(ParticlesId id);  // null for a system the world does not keep
   void SetParticlesVisible(ParticlesId id, bool visible);
   void SetParticlesMaterial(ParticlesId id, MaterialPtr material);
   bool DestroyParticles(ParticlesId id) { return particles_.Erase(id); }
+  size_t ParticlesCount() const { return particles_.Size(); }
   template <typename F>
   void ForEachParticles(F&& f) const {
     particles_.ForEach([&](ParticlesId, const ParticleEntry& e) { f(e); });
@@ -110,7 +122,7 @@ class RenderWorld {
   SlotMap<Instance, InstanceTag> instances_;
   std::map<BatchKey, std::unique_ptr<InstanceBatch>> batches_;
   std::uint64_t nextBatchId_ = 1;
-  SlotMap<RibbonLine, LineTag> lines_;
+  SlotMap<LineEntry, LineTag> lines_;
   SlotMap<ParticleEntry, ParticlesTag> particles_;
   DirectionalLight light_;
 };

@@ -59,3 +59,16 @@ TEST(Math, MatrixInverseAndTrs) {
   EXPECT_NEAR(back.y, 1, 1e-4f);
   EXPECT_NEAR(back.z, 1, 1e-4f);
 }
+
+TEST(Math, LookAtPutsWorldRightOnTheRight) {
+  // A camera at the origin looking along +z: world +x is to its right, +y up, ahead is -z in GL view space.
+  Mat4 view = Mat4::LookAt({0, 0, 0}, {0, 0, 1}, Vec3::Up());
+  Vec3 right = view.MultiplyPoint({1, 0, 5});
+  Vec3 up = view.MultiplyPoint({0, 1, 5});
+  EXPECT_GT(right.x, 0);
+  EXPECT_GT(up.y, 0);
+  EXPECT_LT(right.z, 0);
+  // Agrees with the rotation the transforms use for the same view direction.
+  Vec3 rotRight = Quat::LookRotation({0, 0, 1}) * Vec3::Right();
+  EXPECT_NEAR(rotRight.x, 1, 1e-5f);
+}

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "TempDir.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/Image.h"
 
@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("vk_render_art_" + std::to_string(::getpid()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 TEST(RenderArt, EveryKindIsDrawnAndNamed) {
   for (int k = 0; k <= static_cast<int>(ArtKind::Particle); ++k) {
@@ -78,14 +73,14 @@ TEST(RenderArt, TextureDataRowsAreTurnedOver) {
 }
 
 TEST(RenderArt, PngRoundTripKeepsPixelsAndOrientation) {
-  TempDir dir;
+  vktest::TempDir dir;
   Image img(3, 2, Rgba8{0, 0, 0, 255});
   img.Set(0, 0, {255, 0, 0, 255});  // bottom-left
   img.Set(2, 1, {0, 0, 255, 128});  // top-right
   std::string error;
-  fs::path file = dir.path / "a.png";
+  fs::path file = dir.Path() / "a.png";
   ASSERT_TRUE(img.WritePng(file, error)) << error;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1) << "no temporary left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1) << "no temporary left";
   Image back;
   ASSERT_TRUE(Image::ReadPng(file, back, error)) << error;
   ASSERT_EQ(back.Width(), 3);
@@ -95,18 +90,18 @@ TEST(RenderArt, PngRoundTripKeepsPixelsAndOrientation) {
 }
 
 TEST(RenderArt, PngErrorsAreReportedAndLeaveNoFiles) {
-  TempDir dir;
+  vktest::TempDir dir;
   std::string error;
   Image img(2, 2);
-  EXPECT_FALSE(img.WritePng(dir.path / "missing" / "x.png", error));
+  EXPECT_FALSE(img.WritePng(dir.Path() / "missing" / "x.png", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
-  EXPECT_FALSE(Image().WritePng(dir.path / "empty.png", error));
-  EXPECT_FALSE(fs::exists(dir.path / "empty.png"));
+  EXPECT_FALSE(Image().WritePng(dir.Path() / "empty.png", error));
+  EXPECT_FALSE(fs::exists(dir.Path() / "empty.png"));
 
   Image out;
-  EXPECT_FALSE(Image::ReadPng(dir.path / "none.png", out, error));
-  std::ofstream(dir.path / "junk.png") << "not a picture";
-  EXPECT_FALSE(Image::ReadPng(dir.path / "junk.png", out, error));
+  EXPECT_FALSE(Image::ReadPng(dir.Path() / "none.png", out, error));
+  std::ofstream(dir.Path() / "junk.png") << "not a picture";
+  EXPECT_FALSE(Image::ReadPng(dir.Path() / "junk.png", out, error));
   EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
   EXPECT_TRUE(out.Empty());
 }

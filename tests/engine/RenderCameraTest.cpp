@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/TestEngine.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/Viewport.h"
 #include "engine/render/CameraView.h"
+#include "engine/render/SceneRenderer.h"
 
 namespace engine::render {
 namespace {
@@ -17,19 +21,27 @@ TEST(RenderCamera, WorldToScreenKeepsRightOnTheRightAndUpAtTheTop) {
   EXPECT_LT(cam.WorldToScreen({0, 0, -20}, w, h).z, 0) << "behind the camera";
 }
 
-TEST(RenderCamera, ScreenRaysPassThroughTheWorldPointsTheyShow) {
-  CameraView cam = CameraView::LookingAt({3, 6, -14}, {0, 2, 0});
-  cam.fieldOfView = 50;
-  const float w = 540, h = 960;
-  for (Vec3 p : {Vec3{0, 2, 0}, Vec3{-2, 0.5f, 1}, Vec3{4, 5, 3}}) {
-    Vec3 s = cam.WorldToScreen(p, w, h);
-    Ray r = cam.ScreenPointToRay({s.x, s.y}, w, h);
-    EXPECT_NEAR(r.direction.Length(), 1, 1e-4f);
-    Vec3 closest = r.GetPoint(Vec3::Dot(p - r.origin, r.direction));
-    EXPECT_LT(Vec3::Distance(closest, p), 1e-3f);
+TEST(RenderCamera, TheDrawnViewIsTheCameraComponentsView) {
+  TestEngine engine;
+  ScopedViewportSize size({540, 960});
+  GameObject* go = GameObject::Create("cam");
+  go->transform().SetPosition({3, 6, -14});
+  go->transform().LookAt({0, 2, 0});
+  auto* camera = go->AddComponent<Camera>();
+  camera->fieldOfView = 50;
+  for (bool ortho : {false, true}) {
+    camera->orthographic = ortho;
+    CameraView view = CameraViewOf(*camera);
+    Mat4 drawn = view.ViewProjection(540, 960), expected = camera->viewProjectionMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawn.m[i], expected.m[i], 1e-4f) << "element " << i << " ortho " << ortho;
+    for (Vec3 p : {Vec3{0, 2, 0}, Vec3{-2, 0.5f, 1}}) {
+      Vec3 a = view.WorldToScreen(p, 540, 960), b = camera->WorldToScreenPoint(p);
+      EXPECT_NEAR(a.x, b.x, 1e-2f);
+      EXPECT_NEAR(a.y, b.y, 1e-2f);
+    }
   }
-  Ray centre = cam.ScreenPointToRay({w / 2, h / 2}, w, h);
-  EXPECT_GT(Vec3::Dot(centre.direction, cam.rotation * Vec3::Forward()), 0.9999f);
+  camera->clearFlags = CameraClear::DepthOnly;
+  EXPECT_FALSE(CameraViewOf(*camera).clearColor);
 }
 
 }  // namespace

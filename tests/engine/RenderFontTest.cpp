@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
+#include "TempDir.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Font.h"
 
@@ -108,10 +107,9 @@ TEST(RenderFont, MissingFileOrNotAFontIsAClearError) {
   std::string error;
   EXPECT_EQ(Font::Load("/nonexistent/font.ttf", 32, error), nullptr);
   EXPECT_NE(error.find("cannot open font"), std::string::npos);
-  auto junk = std::filesystem::temp_directory_path() / ("vk_font_junk_" + std::to_string(::getpid()) + ".ttf");
-  std::ofstream(junk) << "this is not a font file at all";
-  EXPECT_EQ(Font::Load(junk, 32, error), nullptr);
-  std::filesystem::remove(junk);
+  vktest::TempDir dir;
+  std::ofstream(dir / "junk.ttf") << "this is not a font file at all";
+  EXPECT_EQ(Font::Load(dir / "junk.ttf", 32, error), nullptr);
   EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
 }
 

@@ -1,11 +1,11 @@
 // Renders a small scene offscreen through SDL's offscreen driver and Mesa, writes it to PNG and
 // checks pixels. Needs no display; if no GL context can be made the test fails, loudly.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "TempDir.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/RenderSystem.h"
 
@@ -33,18 +33,18 @@ bool Near(Color a, Color b, float tolerance) {
 }
 
 struct ScreenshotScene : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("vk_render_shot_" + std::to_string(::getpid()));
+  vktest::TempDir temp;
+  fs::path dir = temp.Path();
   std::unique_ptr<RenderSystem> rs;
   CameraView camera = CameraView::LookingAt({0, 5, -12}, {0, 2.2f, 0});
-  std::vector<InstanceId> voxels;
-  ParticleSystem* particles = nullptr;
+  std::vector<MeshInstanceId> voxels;
+  ParticleSimulation* particles = nullptr;
   const Color background{0.15f, 0.2f, 0.3f, 1};
   const Color panelColor{0.2f, 0.45f, 0.85f, 1};
   const Color buttonColor{0.25f, 0.8f, 0.3f, 1};
   const Rect panel{40, 40, 460, 280}, button{120, 70, 300, 110}, caption{60, 210, 420, 90};
 
   void SetUp() override {
-    fs::create_directories(dir);
     std::string error;
     rs = RenderSystem::Create(RenderMode::Offscreen, WindowOptions{"Vorlakin", kWidth, kHeight}, error);
     ASSERT_TRUE(rs) << "offscreen OpenGL 3.3 through SDL's offscreen driver and Mesa EGL is required: " << error;
@@ -62,7 +62,7 @@ struct ScreenshotScene : ::testing::Test {
       for (int x = 0; x < 8; ++x)
         for (int z = 0; z < 5; ++z) {
           Vec3 p{(static_cast<float>(x) - 3.5f) * 0.4f, 0.7f + static_cast<float>(y) * 0.4f, static_cast<float>(z) * 0.4f};
-          InstanceId id = world.CreateInstance(cube, voxel, Mat4::TRS(p, Quat::Identity(), Vec3::One() * 0.38f));
+          MeshInstanceId id = world.CreateInstance(cube, voxel, Mat4::TRS(p, Quat::Identity(), Vec3::One() * 0.38f));
           world.SetColor(id, Color::Lerp({0.8f, 0.1f, 0.05f, 1}, {1, 0.55f, 0.1f, 1}, static_cast<float>(y) / 7));
           voxels.push_back(id);
         }
@@ -93,7 +93,6 @@ struct ScreenshotScene : ::testing::Test {
   }
   void TearDown() override {
     rs.reset();
-    fs::remove_all(dir);
   }
 
   void DrawUi() {

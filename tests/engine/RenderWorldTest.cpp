@@ -39,7 +39,7 @@ TEST_F(WorldFixture, ManyRenderersSharingMeshAndMaterialCostOneDraw) {
 }
 
 TEST_F(WorldFixture, OnlyChangedInstancesAreSentAgain) {
-  std::vector<InstanceId> ids;
+  std::vector<MeshInstanceId> ids;
   for (int i = 0; i < 1000; ++i) ids.push_back(world.CreateInstance(cube, voxel, At(static_cast<float>(i))));
   Frame();
   Frame();
@@ -61,9 +61,9 @@ TEST_F(WorldFixture, OnlyChangedInstancesAreSentAgain) {
 }
 
 TEST_F(WorldFixture, SwitchedOffInstancesAreNotDrawnAndComeBack) {
-  InstanceId a = world.CreateInstance(cube, voxel, At(1));
-  InstanceId b = world.CreateInstance(cube, voxel, At(2));
-  InstanceId c = world.CreateInstance(cube, voxel, At(3));
+  MeshInstanceId a = world.CreateInstance(cube, voxel, At(1));
+  MeshInstanceId b = world.CreateInstance(cube, voxel, At(2));
+  MeshInstanceId c = world.CreateInstance(cube, voxel, At(3));
   world.SetEnabled(a, false);
   Frame();
   EXPECT_EQ(renderer.Stats().instancesDrawn, 2u);
@@ -82,21 +82,21 @@ TEST_F(WorldFixture, SwitchedOffInstancesAreNotDrawnAndComeBack) {
   EXPECT_TRUE(world.IsEnabled(a));
   EXPECT_TRUE(world.IsEnabled(b));
 
-  for (InstanceId id : {a, b, c}) world.SetEnabled(id, false);
+  for (MeshInstanceId id : {a, b, c}) world.SetEnabled(id, false);
   Frame();
   EXPECT_EQ(renderer.Stats().drawCalls, 0) << "an empty batch is not drawn";
 }
 
 TEST_F(WorldFixture, DestroyedHandlesAreDeadAndUnusedBatchesGo) {
-  InstanceId a = world.CreateInstance(cube, voxel);
-  InstanceId b = world.CreateInstance(cube, voxel, At(5));
+  MeshInstanceId a = world.CreateInstance(cube, voxel);
+  MeshInstanceId b = world.CreateInstance(cube, voxel, At(5));
   ASSERT_TRUE(world.DestroyInstance(a));
   EXPECT_FALSE(world.Alive(a));
   EXPECT_FALSE(world.DestroyInstance(a));
   world.SetTransform(a, At(9));  // ignored, and must not touch b, which took a's slot in the batch
   EXPECT_FLOAT_EQ(OnlyBatch()->Data()[0].model[12], 5.0f);
 
-  InstanceId reused = world.CreateInstance(cube, voxel);
+  MeshInstanceId reused = world.CreateInstance(cube, voxel);
   EXPECT_EQ(reused.index, a.index);
   EXPECT_NE(reused, a) << "a reused slot gets a new generation";
 
@@ -109,8 +109,8 @@ TEST_F(WorldFixture, DestroyedHandlesAreDeadAndUnusedBatchesGo) {
 }
 
 TEST_F(WorldFixture, PropertyBlockColourReplacesMaterialColourPerInstance) {
-  InstanceId plain = world.CreateInstance(cube, voxel);
-  InstanceId own = world.CreateInstance(cube, voxel);
+  MeshInstanceId plain = world.CreateInstance(cube, voxel);
+  MeshInstanceId own = world.CreateInstance(cube, voxel);
   world.SetColor(own, Color{0.2f, 0.4f, 0.6f, 1});
   const InstanceBatch* batch = OnlyBatch();
   EXPECT_EQ(batch->Data()[0].ownColor, 0.0f);
@@ -122,7 +122,7 @@ TEST_F(WorldFixture, PropertyBlockColourReplacesMaterialColourPerInstance) {
 }
 
 TEST_F(WorldFixture, InstanceWithoutMeshOrMaterialDrawsNothingUntilSet) {
-  InstanceId id = world.CreateInstance(nullptr, voxel);
+  MeshInstanceId id = world.CreateInstance(nullptr, voxel);
   Frame();
   EXPECT_EQ(renderer.Stats().drawCalls, 0);
   EXPECT_EQ(world.BatchCount(), 0u);

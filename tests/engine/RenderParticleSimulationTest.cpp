@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/FramePlan.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSimulation.h"
 
 namespace engine::render {
 namespace {
@@ -15,7 +15,7 @@ ParticleSettings Burst(int count, float lifetime) {
 }
 
 TEST(RenderParticles, BurstAppearsOnPlayAndStopNoticeFollowsTheLastParticle) {
-  ParticleSystem ps(42);
+  ParticleSimulation ps(42);
   ps.settings = Burst(30, 1.0f);
   int stopped = 0;
   ps.OnStopped.Add([&] { ++stopped; });
@@ -39,7 +39,7 @@ TEST(RenderParticles, BurstAppearsOnPlayAndStopNoticeFollowsTheLastParticle) {
 }
 
 TEST(RenderParticles, LoopingKeepsEmittingUntilStopped) {
-  ParticleSystem ps(7);
+  ParticleSimulation ps(7);
   ps.settings.looping = true;
   ps.settings.duration = 1;
   ps.settings.rate = 10;
@@ -59,7 +59,7 @@ TEST(RenderParticles, LoopingKeepsEmittingUntilStopped) {
 }
 
 TEST(RenderParticles, MotionColourAndSizeOverLife) {
-  ParticleSystem ps(42);
+  ParticleSimulation ps(42);
   ps.settings = Burst(1, 2.0f);
   ps.settings.shape = EmitShape::Cone;
   ps.settings.coneAngle = 0;
@@ -83,7 +83,7 @@ TEST(RenderParticles, MotionColourAndSizeOverLife) {
 }
 
 TEST(RenderParticles, CapAndRangesHold) {
-  ParticleSystem ps(42);
+  ParticleSimulation ps(42);
   ps.settings = Burst(500, 1.0f);
   ps.settings.maxParticles = 100;
   ps.settings.startSpeed = {1, 3};
@@ -97,9 +97,9 @@ TEST(RenderParticles, CapAndRangesHold) {
 }
 
 TEST(RenderParticles, SameSeedSameParticles) {
-  ParticleSystem a(42);
+  ParticleSimulation a(42);
   a.settings = Burst(20, 1);
-  ParticleSystem b(42);
+  ParticleSimulation b(42);
   b.settings = Burst(20, 1);
   a.Play();
   b.Play();
@@ -107,7 +107,7 @@ TEST(RenderParticles, SameSeedSameParticles) {
 }
 
 TEST(RenderParticles, QuadsFaceTheCamera) {
-  ParticleSystem ps(42);
+  ParticleSimulation ps(42);
   ps.settings = Burst(3, 1);
   ps.settings.startSize = 1;
   ps.settings.startSpeed = 0;

@@ -1,0 +1,149 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiWalk.h"
+
+namespace engine {
+
+namespace {
+
+struct WalkState {
+  float alpha = 1;
+  bool blocks = true;
+  std::optional<Rect> clip;
+};
+
+void WalkObject(GameObject& go, Canvas* canvas, WalkState state, const std::function<void(const UiVisit&)>& fn) {
+  if (!go.activeInHierarchy()) return;
+  for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+    if (!g->enabled()) continue;
+    if (g->ignoreParentGroups) {
+      state.alpha = g->alpha;
+      state.blocks = g->blocksRaycasts;
+    } else {
+      state.alpha *= g->alpha;
+      state.blocks = state.blocks && g->blocksRaycasts;
+    }
+  }
+  if (RectMask* mask = go.GetComponent<RectMask>(); mask && mask->enabled()) {
+    if (RectTransform* rt = go.GetComponent<RectTransform>()) {
+      Rect r = rt->ScreenRect();
+      state.clip = state.clip ? state.clip->Intersect(r) : r;
+    }
+  }
+  for (Graphic* g : go.GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    fn(UiVisit{g, canvas, state.alpha, state.blocks, state.clip});
+  }
+  // Index loop: a visit may not change the tree, but stay safe if it does.
+  const auto& children = go.transform().children();
+  for (size_t i = 0; i < children.size(); ++i) WalkObject(children[i]->gameObject(), canvas, state, fn);
+}
+
+void WalkAll(GameObject& go, const std::function<void(GameObject&)>& fn) {
+  fn(go);
+  const auto& children = go.transform().children();
+  for (size_t i = 0; i < children.size(); ++i) WalkAll(children[i]->gameObject(), fn);
+}
+
+UiAffine AffineOf(const Transform& t) {
+  const Mat4& m = t.localToWorldMatrix();
+  return {m(0, 0), m(1, 0), m(0, 1), m(1, 1), m(0, 3), m(1, 3)};
+}
+
+}  // namespace
+
+void WalkUiGraphics(const std::function<void(const UiVisit&)>& fn) {
+  for (Canvas* c : Canvas::RootCanvases()) WalkObject(*c->gameObject(), c, WalkState{}, fn);
+}
+
+void WalkUiObjects(const std::function<void(GameObject&)>& fn) {
+  for (Canvas* c : Canvas::RootCanvases()) WalkAll(*c->gameObject(), fn);
+}
+
+void Ui::UpdateCanvases() {
+  for (Canvas* c : Canvas::RootCanvases()) {
+    c->FitToScreen();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(c->rectTransform());
+    WalkAll(*c->gameObject(), [](GameObject& go) {
+      if (RectTransform* rt = go.GetComponent<RectTransform>()) rt->Sync();
+    });
+  }
+}
+
+std::vector<UiDrawItem> Ui::CollectDrawList() {
+  UpdateCanvases();
+  WalkUiObjects([](GameObject& go) {
+    for (Selectable* s : go.GetComponents<Selectable>()) s->ApplyTint();
+  });
+  std::vector<UiDrawItem> items;
+  int order = 0;
+  WalkUiGraphics([&](const UiVisit& v) {
+    Graphic& g = *v.graphic;
+    Color color = g.drawnColor();
+    if (v.alpha * color.a <= 0) return;
+    UiDrawItem item;
+    if (auto* image = dynamic_cast<Image*>(&g)) {
+      if (image->spriteMissing()) return;
+      item.kind = UiDrawKind::Image;
+      item.sprite = image->sprite();
+      item.imageType = image->type;
+      item.fillMethod = image->fillMethod;
+      item.fillOrigin = image->fillOrigin;
+      item.fillClockwise = image->fillClockwise;
+      item.fillAmount = image->fillAmount();
+      item.preserveAspect = image->preserveAspect;
+      item.uvOffset = image->materialOffset;
+      item.uvScale = image->materialScale;
+      if (image->type == ImageType::Filled && item.fillAmount <= 0) return;
+    } else if (auto* text = dynamic_cast<Text*>(&g)) {
+      if (text->text.empty()) return;
+      item.kind = UiDrawKind::Text;
+      item.text = text->text;
+      item.fontSize = text->fontSize;
+      item.font = text->font;
+      item.fontStyle = text->fontStyle;
+      item.alignment = text->alignment;
+      item.wrap = text->wrap;
+      item.lineSpacing = text->lineSpacing;
+    } else {
+      return;  // a graphic kind the renderer does not know
+    }
+    RectTransform& rt = g.rectTransform();
+    item.graphic = &g;
+    item.canvasSortingOrder = v.canvas->sortingOrder;
+    item.localRect = rt.rect();
+    item.toScreen = AffineOf(g.gameObject()->transform());
+    item.screenRect = rt.ScreenRect();
+    item.color = color;
+    item.alpha = v.alpha;
+    item.clip = v.clip;
+    if (item.clip && !item.clip->Overlaps(item.screenRect)) return;
+    item.order = order++;
+    items.push_back(std::move(item));
+  });
+  return items;
+}
+
+GameObject* Ui::CreateElement(std::string name, Transform* parent) {
+  GameObject* go = GameObject::Create(std::move(name), parent);
+  RectTransform::Require(*go);
+  return go;
+}
+
+Canvas* Ui::CreateCanvas(std::string name, int sortingOrder) {
+  GameObject* go = GameObject::Create(std::move(name));
+  RectTransform::Require(*go);
+  Canvas* c = go->AddComponent<Canvas>();
+  c->sortingOrder = sortingOrder;
+  return c;
+}
+
+}  // namespace engine
