@@ -77,10 +77,9 @@ bool CurrencyFits(network::WithdrawType type, network::Currency currency) {
   return false;
 }
 
-std::string AddressKey(network::WithdrawType type, std::string_view address) {
-  // Addresses compare regardless of case: e-mail domains and hexadecimal wallets both do.
-  return std::string(network::WithdrawTypeName(type)) + ":" + FoldKey(address);
-}
+// One pending cash-out per receiver, whichever road names it: addresses compare regardless
+// of letter case, as e-mail domains and hexadecimal wallets both do.
+std::string AddressKey(std::string_view address) { return FoldKey(address); }
 
 // An account may cash out once its e-mail is confirmed or a second sign-in road is linked.
 bool IsVerified(Database& db, const UserRow& user) {
@@ -203,7 +202,7 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
           if (!Available(db, typeName)) throw Refusal(codes::WITHDRAW_METHOD_UNAVAILABLE);
           if (!IsVerified(db, user)) throw Refusal(codes::WITHDRAW_NOT_VERIFIED);
           if (PendingOf(db, user.id)) throw Refusal(codes::WITHDRAW_ALREADY_PENDING);
-          std::string key = AddressKey(*type, address);
+          std::string key = AddressKey(address);
           auto clash = db.Prepare("SELECT 1 FROM withdrawals WHERE address_key = ?1 AND status = 'pending'");
           clash.Bind(1, key);
           if (clash.Step()) throw Refusal(codes::WITHDRAW_ALREADY_TO_THAT_WALLET);

@@ -138,6 +138,15 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   EXPECT_EQ(count.TotalWithdraws, 1);
   EXPECT_FALSE(count.Withdraws);
 
+  // The same receiver on another road counts as the same receiver.
+  TestClient third;
+  ASSERT_TRUE(SignUp(third, "third@example.com").Succeeded);
+  Verify(third, "third@example.com");
+  SetPoints("third@example.com", 20'000);
+  ASSERT_TRUE(Request(third, Currency::USD, "Shared@Mail.com", WithdrawType::PayPal).Succeeded);
+  EXPECT_EQ(Code(Request(other, Currency::BTC, "shared@mail.com", WithdrawType::Coinbase).ErrorMessage),
+            "WITHDRAW.ERROR.ALREADYTOTHATWALLET");
+
   // With the first one complete the address is free again.
   EXPECT_TRUE(Request(other, Currency::USDT, sameWallet, WithdrawType::Blockchain).Succeeded);
 }
