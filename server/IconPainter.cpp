@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// The library's own code is not held to this project's warnings.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "engine/TextureData.h"
 
 namespace server {
 
@@ -47,12 +40,6 @@ Rgb FromHue(float hue, float saturation, float value) {
   return {rgb.r + m, rgb.g + m, rgb.b + m};
 }
 
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-  auto* bytes = static_cast<std::uint8_t*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
-
 std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -65,7 +52,8 @@ std::vector<std::uint8_t> PaintGameIcon(std::string_view gameId, int size) {
   Rgb ring = FromHue(hue + 0.5f, 0.25f, 1.0f);
   float ringRadius = 0.28f + static_cast<float>((h >> 16) & 0xff) / 255.0f * 0.1f;
 
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+  engine::TextureData texture{size, size, std::vector<std::uint8_t>(static_cast<size_t>(size) * size * 4)};
+  auto& pixels = texture.rgba;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
@@ -81,9 +69,8 @@ std::vector<std::uint8_t> PaintGameIcon(std::string_view gameId, int size) {
       p[3] = 255;
     }
   }
-  std::vector<std::uint8_t> png;
-  if (!stbi_write_png_to_func(AppendBytes, &png, size, size, 4, pixels.data(), size * 4)) png.clear();
-  return png;
+  std::string png = engine::EncodePng(texture);
+  return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
 }  // namespace server
