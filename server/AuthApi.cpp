@@ -7,7 +7,7 @@
 #include "server/EmailCodes.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
-#include "server/Sessions.h"
+#include "server/SessionAccount.h"
 #include "server/SignInToken.h"
 #include "server/Users.h"
 #include "server/Validation.h"
@@ -107,12 +107,10 @@ AuthenticationResponse Succeeded(ServerContext& context, const UserRow& user, co
 
 // The session's account, which must be the one the body names.
 UserRow SessionUser(ServerContext& context, const ApiRequest& request, const std::string& email, Session* session) {
-  Session s = RequireSession(context.db, request.sessionTokens, context.NowMs());
-  auto user = LoadUser(context.db, s.userId);
-  if (!user) throw Refusal(codes::USER_NOT_SIGNED_IN);
-  if (!SameEmail(*user, email)) throw Refusal(codes::INCORRECT_ACCOUNT);
-  if (session) *session = s;
-  return *user;
+  SessionAccount account = RequireAccount(context, request);
+  if (!SameEmail(account.user, email)) throw Refusal(codes::INCORRECT_ACCOUNT);
+  if (session) *session = account.session;
+  return account.user;
 }
 
 template <typename R>
@@ -220,18 +218,16 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
     std::string provider = request.Query("provider").value_or("");
     std::string token = request.Query("token").value_or("");
     return context.db.Transact([&] {
-      Session session = RequireSession(context.db, request.sessionTokens, context.NowMs());
-      auto user = LoadUser(context.db, session.userId);
-      if (!user) throw Refusal(codes::USER_NOT_SIGNED_IN);
+      auto [session, user] = RequireAccount(context, request);
       if (!IsProvider(provider)) throw Refusal(codes::WRONG_PROVIDER);
       TokenCheck check = CheckToken(context, provider, token);
       if (!check.Ok()) throw Refusal(codes::LINK_PROVIDER_FAILED);
-      if (user->provider == provider) throw Refusal(codes::PROVIDER_USED_FOR_SIGNUP);
-      if (IdentitySubject(context.db, user->id, provider)) throw Refusal(codes::PROVIDER_ALREADY_LINKED);
+      if (user.provider == provider) throw Refusal(codes::PROVIDER_USED_FOR_SIGNUP);
+      if (IdentitySubject(context.db, user.id, provider)) throw Refusal(codes::PROVIDER_ALREADY_LINKED);
       if (FindUserByIdentity(context.db, provider, check.claims.subject))
         throw Refusal(codes::ACCOUNT_EXISTS_WITH_PROVIDER);
-      LinkIdentity(context.db, user->id, provider, check.claims.subject, context.NowMs());
-      return Succeeded(context, *user, session);
+      LinkIdentity(context.db, user.id, provider, check.claims.subject, context.NowMs());
+      return Succeeded(context, user, session);
     });
   });
 

@@ -10,7 +10,7 @@
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
-#include "server/Sessions.h"
+#include "server/SessionAccount.h"
 #include "server/Times.h"
 #include "server/Users.h"
 #include "server/Validation.h"
@@ -39,10 +39,8 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
                              BatchKind kind) {
   auto& db = context.db;
   std::int64_t now = context.NowMs();
-  Session session = RequireSession(db, request.sessionTokens, now);
-  auto user = LoadUser(db, session.userId);
-  if (!user) throw Refusal(codes::USER_NOT_SIGNED_IN);
-  if (!SameEmail(*user, batch.UserEmail.value_or(""))) throw Refusal(codes::INCORRECT_ACCOUNT);
+  auto [session, user] = RequireAccount(context, request);
+  if (!SameEmail(user, batch.UserEmail.value_or(""))) throw Refusal(codes::INCORRECT_ACCOUNT);
   std::string game = RequireGame(db, batch.GameId.value_or(session.gameId));
   auto settings = LoadSettings(db, game);
   if (settings.isDisabled) throw Refusal(codes::GAME_DISABLED);
@@ -57,7 +55,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
   if (points < 0 || surveyPoints < 0 || points + surveyPoints <= 0 || batch.eCPM < network::Decimal())
     throw Refusal(codes::INVALID_POINTS);
 
-  GameDataRow data = LoadGameData(db, user->id, game, now);
+  GameDataRow data = LoadGameData(db, user.id, game, now);
   std::int64_t cap = 0, surveyCap = 0;
   switch (kind) {
     case BatchKind::Register:
@@ -77,7 +75,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
       break;
     }
     case BatchKind::Guest:
-      if (user->gamePoints != 0 || user->guestPointsSynced) throw Refusal(codes::NOT_NEW_ACCOUNT);
+      if (user.gamePoints != 0 || user.guestPointsSynced) throw Refusal(codes::NOT_NEW_ACCOUNT);
       cap = settings.MaxOfflinePoints;
       surveyCap = cap * kSurveyOfflineMultiplier;
       break;
@@ -85,20 +83,20 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
   // Points beyond a cap are not credited; what is within it is never refused.
   std::int64_t credited = std::min(points, std::max<std::int64_t>(cap, 0)) +
                           std::min(surveyPoints, std::max<std::int64_t>(surveyCap, 0));
-  bool doubled = kind == BatchKind::Register && user->doubleBonusGranted;
+  bool doubled = kind == BatchKind::Register && user.doubleBonusGranted;
   if (doubled) credited *= 2;
   if (kind == BatchKind::Register) data.bonus2x = doubled;
   data.pointsHeight = data.pointsHeight < INT_MAX ? data.pointsHeight + 1 : INT_MAX;
-  SaveGameData(db, user->id, game, data);
+  SaveGameData(db, user.id, game, data);
 
-  SetGamePoints(db, user->id, user->gamePoints + credited);
+  SetGamePoints(db, user.id, user.gamePoints + credited);
   bool adView = kind == BatchKind::Register && points > 0;
   db.Prepare(
         "UPDATE users SET double_bonus_granted = CASE WHEN ?2 THEN 0 ELSE double_bonus_granted END, "
         "guest_points_synced = CASE WHEN ?3 THEN 1 ELSE guest_points_synced END, "
         "ads_watched = ads_watched + ?4, last_ad_watched_at = CASE WHEN ?4 THEN ?5 ELSE last_ad_watched_at END, "
         "ping_at = ?5 WHERE id = ?1")
-      .Bind(1, user->id)
+      .Bind(1, user.id)
       .Bind(2, doubled)
       .Bind(3, kind == BatchKind::Guest)
       .Bind(4, adView ? 1 : 0)
@@ -108,7 +106,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
         "INSERT INTO ledger (sync_guid, user_id, game_id, kind, points, survey_points, credited, ecpm, ads_provider, "
         "points_height, doubled, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
       .Bind(1, *guid)
-      .Bind(2, user->id)
+      .Bind(2, user.id)
       .Bind(3, game)
       .Bind(4, KindName(kind))
       .Bind(5, points)
@@ -121,7 +119,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
       .Bind(12, now)
       .Run();
 
-  auto updated = LoadUser(db, user->id);
+  auto updated = LoadUser(db, user.id);
   network::UserResponse response;
   response.Succeeded = true;
   response.User = UserRecord(db, *updated, game, session.loginProvider, now);

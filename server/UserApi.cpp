@@ -4,26 +4,13 @@
 #include "network/client/UserRecords.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
-#include "server/Sessions.h"
-#include "server/Users.h"
+#include "server/SessionAccount.h"
 
 namespace server {
 
 namespace {
 
 using network::UserResponse;
-
-struct SessionAccount {
-  Session session;
-  UserRow user;
-};
-
-SessionAccount RequireAccount(ServerContext& context, const ApiRequest& request) {
-  Session session = RequireSession(context.db, request.sessionTokens, context.NowMs());
-  auto user = LoadUser(context.db, session.userId);
-  if (!user) throw Refusal(codes::USER_NOT_SIGNED_IN);
-  return {session, *user};
-}
 
 UserResponse AccountReply(ServerContext& context, std::int64_t userId, const Session& session) {
   auto user = LoadUser(context.db, userId);

@@ -8,7 +8,7 @@
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
-#include "server/Sessions.h"
+#include "server/SessionAccount.h"
 #include "server/Times.h"
 #include "server/Users.h"
 
@@ -134,16 +134,11 @@ std::optional<network::WithdrawPendingDTO> PendingOf(Database& db, std::int64_t 
   return PendingRecord(st);
 }
 
-UserRow RequireAccount(ServerContext& context, const ApiRequest& request) {
-  Session session = RequireSession(context.db, request.sessionTokens, context.NowMs());
-  auto user = LoadUser(context.db, session.userId);
-  if (!user) throw Refusal(codes::USER_NOT_SIGNED_IN);
-  return *user;
-}
+UserRow RequireUser(ServerContext& context, const ApiRequest& request) { return RequireAccount(context, request).user; }
 
 network::WithdrawHistoryResponse History(ServerContext& context, const ApiRequest& request, bool withRows) {
   return context.db.Transact([&] {
-    UserRow user = RequireAccount(context, request);
+    UserRow user = RequireUser(context, request);
     network::WithdrawHistoryResponse response;
     response.Succeeded = true;
     auto count = context.db.Prepare("SELECT COUNT(*) FROM withdrawals WHERE user_id = ?1 AND status != 'pending'");
@@ -168,7 +163,7 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
   router.Add<network::WithdrawPriceResponse>(
       "GET", "api/withdraw/getWithdrawPriceQuotes", [&context](const ApiRequest& request, ApiReply&) {
         return context.db.Transact([&] {
-          UserRow user = RequireAccount(context, request);
+          UserRow user = RequireUser(context, request);
           auto& db = context.db;
           network::WithdrawPriceResponse response;
           response.Succeeded = true;
@@ -187,7 +182,7 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
       "POST", "api/withdraw/requestWithdraw", [&context](const ApiRequest& request, ApiReply&) {
         auto body = network::FromJson<network::RequestWithdrawData>(request.body);
         return context.db.Transact([&] {
-          UserRow user = RequireAccount(context, request);
+          UserRow user = RequireUser(context, request);
           auto& db = context.db;
           if (!body) throw Refusal(codes::INVALID_REQUEST);
           auto type = network::ParseWithdrawType(body->WithdrawType.value_or(""));
@@ -236,7 +231,7 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
   router.Add<network::PendingWithdrawResponse>(
       "GET", "api/withdraw/getUserPendingWithdraw", [&context](const ApiRequest& request, ApiReply&) {
         return context.db.Transact([&] {
-          UserRow user = RequireAccount(context, request);
+          UserRow user = RequireUser(context, request);
           auto pending = PendingOf(context.db, user.id);
           if (!pending) throw Refusal(codes::NO_PENDING_WITHDRAW);
           network::PendingWithdrawResponse response;
