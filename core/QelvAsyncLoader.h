@@ -1,0 +1,49 @@
+// Loads an object template in the background on the routine runner and calls back with a copy,
+// or with null when the template is missing or its root is not of type T. The type is checked
+// before anything is made, so a mismatch leaves no stray object behind.
+#pragma once
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "core/QelvRoutineRunner.h"
+#include "engine/Log.h"
+#include "engine/Templates.h"
+
+namespace core {
+
+template <typename T>
+class QelvAsyncLoader {
+ public:
+  using Callback = std::function<void(T*)>;
+
+  static engine::RoutineHandle LoadResourceAsync(const std::string& path, Callback callback) {
+    QelvRoutineRunner* runner = QelvRoutineRunner::Instance();
+    return runner ? runner->StartRoutine(LoadResourceRoutine(path, std::move(callback))) : engine::RoutineHandle();
+  }
+
+  // The same load as a routine, not yet started.
+  static engine::Routine LoadResourceRoutine(std::string path, Callback callback) {
+    // The load completes on a later frame, as a background load does.
+    co_await engine::NextFrame();
+    if (!engine::Templates::Has(path)) {
+      engine::Log::Warning("Resource not found at path: " + path);
+      if (callback) callback(nullptr);
+      co_return;
+    }
+    T* result = nullptr;
+    if constexpr (std::is_same_v<T, engine::GameObject>) {
+      result = engine::Templates::Instantiate(path);
+    } else {
+      if (engine::Templates::RootHas<T>(path)) {
+        engine::GameObject* copy = engine::Templates::Instantiate(path);
+        result = copy ? copy->GetComponent<T>() : nullptr;
+        // A template that declared T but did not add it leaves nothing behind either.
+        if (copy && !result) engine::DestroyImmediate(copy);
+      }
+    }
+    if (callback) callback(result);
+  }
+};
+
+}  // namespace core

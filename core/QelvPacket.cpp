@@ -1,0 +1,27 @@
+#include "core/QelvPacket.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace core {
+
+std::string FormatNumber(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+    return std::to_string(static_cast<long long>(value));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  return buffer;
+}
+
+void QelvPacket::SetProgress(float value) {
+  _progress = value;
+  if (handleProgress) handleProgress->Raise(namePacket + "... " + FormatNumber(value) + "%");
+  if (value >= 100) SetLoaded(true);
+}
+
+engine::Task<> LoadPacketBundle::Load() {
+  SetProgress(100);
+  co_return;
+}
+
+}  // namespace core
