@@ -1,10 +1,18 @@
 #include "core/QelvAnalyticsBridge.h"
 
+#include "core/QelvProcessState.h"
+
 namespace core {
 
 namespace {
+// Installed by main()'s registrations, so a fresh launch in the same process installs it again.
 QelvAnalyticsBridge& Slot() {
   static QelvAnalyticsBridge bridge;
+  static const bool registered = [] {
+    QelvProcessState::RegisterReset([] { bridge = {}; });
+    return true;
+  }();
+  (void)registered;
   return bridge;
 }
 }  // namespace
