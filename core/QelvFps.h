@@ -22,7 +22,7 @@ class QelvFps : public engine::Component {
 
   // One frame of measurement with the frame's smoothed time dt; a frame with dt 0 or less is
   // ignored, as it carries no rate.
-  void Tick(float dt);
+  void Tick(double dt);
   // "AVG:{0}; MIN:{1}; MAX:{2}".
   std::string Text() const;
 

@@ -1,17 +1,8 @@
 #include "core/QelvPacket.h"
 
-#include <cmath>
-#include <cstdio>
+#include "core/NumberText.h"
 
 namespace core {
-
-std::string FormatNumber(double value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-    return std::to_string(static_cast<long long>(value));
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.7g", value);
-  return buffer;
-}
 
 void QelvPacket::SetProgress(float value) {
   _progress = value;

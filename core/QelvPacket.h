@@ -37,7 +37,4 @@ class LoadPacketBundle : public QelvPacket {
   engine::Task<> Load() override;
 };
 
-// Default number formatting: whole values without a fraction, others as short as they read.
-std::string FormatNumber(double value);
-
 }  // namespace core

@@ -13,8 +13,10 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 int ParsePiece(std::string_view piece) {
   while (!piece.empty() && IsSpace(piece.front())) piece.remove_prefix(1);
   while (!piece.empty() && IsSpace(piece.back())) piece.remove_suffix(1);
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty() || piece.front() == '+') return 0;
+  bool plus = !piece.empty() && piece.front() == '+';
+  if (plus) piece.remove_prefix(1);
+  // One sign at most.
+  if (piece.empty() || piece.front() == '+' || (plus && piece.front() == '-')) return 0;
   int value = 0;
   auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
   if (ec != std::errc() || end != piece.data() + piece.size()) return 0;
