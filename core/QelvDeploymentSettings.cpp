@@ -50,7 +50,7 @@ nlohmann::json Read(const std::filesystem::path& file) {
 }  // namespace
 
 std::filesystem::path QelvDeploymentSettings::File() {
-  if (const char* env = std::getenv("VORLAKIN_CONFIG"); env && *env) return env;
+  if (const char* env = std::getenv("VORLAKIN_NETWORK_CONFIG"); env && *env) return env;
   return std::filesystem::path(VK_SOURCE_DIR) / "config" / "network.json";
 }
 

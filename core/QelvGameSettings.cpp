@@ -1,8 +1,8 @@
 #include "core/QelvGameSettings.h"
 
-#include "core/QelvAssets.h"
 #include "core/QelvDeploymentSettings.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 #include "sdk/IOnlineServices.h"
 
 namespace core {
@@ -30,15 +30,16 @@ engine::Color QelvGameSettings::SplashScreenColor() const {
 std::string QelvGameSettings::AppVersion() { return std::string(engine::Platform::Version()); }
 
 std::shared_ptr<const QelvGameSettingsSo> QelvGameSettings::LoadAsset() {
-  nlohmann::json asset;
-  std::string error;
-  if (!LoadSettingsJson(QelvGameSettingsSo::kAssetName, asset, error)) {
+  engine::LoadResult<nlohmann::json> asset =
+      engine::Resources::LoadJson(std::string("settings/") + QelvGameSettingsSo::kAssetName);
+  if (!asset) {
     QelvLog::LogError(kSystem, "QelvSettings Not Loaded == null");
-    QelvLog::LogError(kSystem, error);
+    QelvLog::LogError(kSystem, asset.error);
     return nullptr;
   }
   auto settings = std::make_shared<QelvGameSettingsSo>();
-  if (!QelvGameSettingsSo::FromJson(asset, QelvDeploymentSettings::Core(), *settings, error)) {
+  std::string error;
+  if (!QelvGameSettingsSo::FromJson(asset.value, QelvDeploymentSettings::Core(), *settings, error)) {
     QelvLog::LogError(kSystem, "QelvSettings Not Loaded == null");
     QelvLog::LogError(kSystem, error);
     return nullptr;

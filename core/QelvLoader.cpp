@@ -123,7 +123,7 @@ void QelvLoader::OnUpdate() {
   }
   if (_state != QelvLoaderState::Unknown) return;
   settings_ = settings->qelvGameSettingsSo;
-  if (QelvCoreCamera* camera = coreCamera.Get()) PaintCameraBackground(*camera, settings->SplashScreenColor());
+  if (engine::Camera* camera = coreCamera.Get()) camera->backgroundColor = settings->SplashScreenColor();
   // Marked here, on the main thread, so a later frame never starts the chain again while the
   // first change is still on its way.
   chainStarted_ = true;
@@ -264,7 +264,7 @@ void QelvLoader::LoadedCore() {
 
 engine::Task<> QelvLoader::Finish(engine::Ref<QelvLoader> self) {
   if (QelvLoader* loader = self.Get())
-    if (QelvCoreCamera* camera = loader->coreCamera.Get()) engine::Destroy(camera->gameObject());
+    if (engine::Camera* camera = loader->coreCamera.Get()) engine::Destroy(camera->gameObject());
   co_await engine::Tasks::Yield();
   if (QelvLoader* loader = self.Get()) loader->SetState(QelvLoaderState::LoadedGame);
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "analytics/IAnalyticsProvider.h"
-#include "core/QelvBootCamera.h"
 #include "core/QelvGameSettingsSo.h"
 #include "core/QelvPacketLoader.h"
 #include "core/QelvRegistrationList.h"
@@ -18,6 +17,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Task.h"
+#include "engine/camera/Camera.h"
 
 namespace core {
 
@@ -68,7 +68,7 @@ class QelvLoader : public engine::Component {
 
   // Scene data of the boot scene.
   std::shared_ptr<QelvPacketLoader> packetLoader;
-  engine::Ref<QelvCoreCamera> coreCamera;
+  engine::Ref<engine::Camera> coreCamera;
   engine::Ref<engine::GameObject> _windowGdpr;  // not used by the loader
   std::string _firstShowGdprkey;                // not used by the loader
 

@@ -15,6 +15,7 @@
 #include "core/QelvGameCore.h"
 #include "core/QelvLoader.h"
 #include "core/QelvProcessState.h"
+#include "engine/Resources.h"
 #include "engine/Stores.h"
 #include "engine/TempDir.h"
 #include "engine/TestEngine.h"
@@ -32,27 +33,20 @@ inline nlohmann::json DefaultSettingsAsset() {
           {"fpsConsoleTemplate", "QelvFps"}};
 }
 
-// Points the settings assets at a directory of the test's own for its lifetime.
+// Points the assets at a directory of the test's own, holding the given settings asset.
 class ScopedSettingsAsset {
  public:
-  ScopedSettingsAsset(const std::filesystem::path& root, const nlohmann::json* asset) {
-    std::filesystem::create_directories(root / "settings");
-    if (asset) std::ofstream(root / "settings" / "QelvGameSettings.json") << asset->dump(2);
-    if (const char* old = std::getenv("VORLAKIN_ASSETS")) previous_ = old;
-    ::setenv("VORLAKIN_ASSETS", root.c_str(), 1);
-  }
-  ~ScopedSettingsAsset() {
-    if (previous_) ::setenv("VORLAKIN_ASSETS", previous_->c_str(), 1);
-    else ::unsetenv("VORLAKIN_ASSETS");
-  }
-  ScopedSettingsAsset(const ScopedSettingsAsset&) = delete;
-  ScopedSettingsAsset& operator=(const ScopedSettingsAsset&) = delete;
+  ScopedSettingsAsset(const std::filesystem::path& root, const nlohmann::json* asset) : scoped_(Prepare(root, asset)) {}
 
  private:
-  std::optional<std::string> previous_;
+  static std::filesystem::path Prepare(const std::filesystem::path& root, const nlohmann::json* asset) {
+    std::filesystem::create_directories(root / "settings");
+    if (asset) std::ofstream(root / "settings" / "QelvGameSettings.json") << asset->dump(2);
+    return root;
+  }
+  engine::ScopedAssetsRoot scoped_;
 };
 
-// One launch of the program over a data directory: the registrations main() makes, then Boot.
 struct LaunchOptions {
   bool analytics = true;
   nlohmann::json settings = DefaultSettingsAsset();

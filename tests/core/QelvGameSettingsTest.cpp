@@ -123,9 +123,9 @@ TEST(QelvDeploymentSettingsTest, AMalformedFileIsReportedWithoutItsContents) {
   engine::TestEngine engine;
   vktest::TempDir dir;
   std::ofstream(dir / "network.json") << R"({"core": {"appAnalyticsApiKey": "s3cr3t-value" oops)";
-  ::setenv("VORLAKIN_CONFIG", (dir / "network.json").c_str(), 1);
+  ::setenv("VORLAKIN_NETWORK_CONFIG", (dir / "network.json").c_str(), 1);
   const json& core = core::QelvDeploymentSettings::Core();
-  ::unsetenv("VORLAKIN_CONFIG");
+  ::unsetenv("VORLAKIN_NETWORK_CONFIG");
   EXPECT_TRUE(core.empty());
   ASSERT_EQ(engine.log().Count(LogLevel::Error), 1u);
   EXPECT_TRUE(engine.log().Contains(LogLevel::Error, "network.json"));

@@ -6,7 +6,7 @@
 
 #include "analytics/QelvAnalytics.h"
 #include "core/CoreTestHarness.h"
-#include "core/QelvBootCamera.h"
+#include "engine/camera/Camera.h"
 #include "core/QelvFps.h"
 #include "core/QelvGameSettings.h"
 #include "core/QelvRootForSingletons.h"
@@ -233,7 +233,7 @@ TEST_F(LoaderTest, AnalyticsSwitchOffStillCallsFactoriesAndAfterActionsButStarts
 TEST_F(LoaderTest, WithoutAGameStartActionTheFinishRunsAtLoadedCore) {
   vktest::Launch launch(DataDir());
   ASSERT_TRUE(launch.Boot());
-  engine::Ref<core::QelvBootCamera> camera = QelvLoader::Current()->coreCamera;
+  engine::Ref<engine::Camera> camera = QelvLoader::Current()->coreCamera;
   ASSERT_TRUE(camera);
   launch.engine.Step();
   // Painted with the splash colour when the chain starts.
