@@ -1,12 +1,14 @@
-// Loads an object template in the background on the routine runner and calls back with a copy,
-// or with null when the template is missing or its root is not of type T. The type is checked
-// before anything is made, so a mismatch leaves no stray object behind.
+// Loads a resource in the background on the routine runner and calls back with a copy, or with
+// null when it is missing or not of type T: an object template (its root's type is checked before
+// anything is made, so a mismatch leaves no stray object behind) or a texture.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "core/QelvRoutineRunner.h"
+#include "engine/Resources.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
 
@@ -43,6 +45,31 @@ class QelvAsyncLoader {
       }
     }
     if (callback) callback(result);
+  }
+
+  using TextureCallback = std::function<void(std::shared_ptr<T>)>;
+
+  static engine::RoutineHandle LoadTexture(const std::string& path, TextureCallback callback) {
+    QelvRoutineRunner* runner = QelvRoutineRunner::Instance();
+    return runner ? runner->StartRoutine(LoadTextureRoutine(path, std::move(callback))) : engine::RoutineHandle();
+  }
+
+  // The same load as a routine, not yet started.
+  static engine::Routine LoadTextureRoutine(std::string path, TextureCallback callback) {
+    const engine::Loading<engine::LoadResult<engine::TextureData>> loading = engine::Resources::LoadTextureAsync(path);
+    do {
+      co_await engine::NextFrame();
+    } while (!loading.IsDone());
+    const engine::LoadResult<engine::TextureData>* result = loading.TryGet();
+    std::shared_ptr<T> copy;
+    if (!result || result->status == engine::ResourceStatus::NotFound) {
+      engine::Log::Warning("Resource not found at path: " + path);
+    } else if (!result->Ok()) {
+      engine::Log::Error(result->error);
+    } else if constexpr (std::is_same_v<T, engine::TextureData>) {
+      copy = std::make_shared<T>(result->value);
+    }
+    if (callback) callback(copy);
   }
 };
 

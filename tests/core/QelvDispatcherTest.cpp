@@ -9,10 +9,14 @@
 #include "core/QelvFps.h"
 #include "core/QelvMainThreadDispatcherPlayMode.h"
 #include "core/QelvProcessState.h"
+#include "core/QelvResourcesPerformanceLogger.h"
 #include "core/QelvRoutine.h"
 #include "core/QelvRoutineRunner.h"
 #include "engine/Find.h"
+#include "engine/Resources.h"
+#include "engine/TempDir.h"
 #include "engine/TestEngine.h"
+#include "engine/TextureData.h"
 
 using core::QelvMainThreadDispatcherPlayMode;
 using engine::LogLevel;
@@ -208,4 +212,41 @@ TEST_F(DispatcherTest, AsyncLoaderChecksTheTypeBeforeMakingAnything) {
   engine.Step();
   ASSERT_NE(object, nullptr);
   EXPECT_NE(object->GetComponent<Other>(), nullptr);
+}
+
+TEST_F(DispatcherTest, AsyncLoaderLoadsTexturesAsCopies) {
+  core::QelvRoutineRunner::InstantiateSingleton(true);
+  vktest::TempDir dir;
+  engine::ScopedAssetsRoot assets(dir.Path());
+  engine::TextureData pixel{1, 1, {255, 0, 0, 255}};
+  ASSERT_TRUE(engine::SavePng(dir / "dot.png", pixel));
+
+  std::shared_ptr<engine::TextureData> got, missing, wrongType;
+  bool missingCalled = false, wrongCalled = false;
+  core::QelvAsyncLoader<engine::TextureData>::LoadTexture("dot", [&](auto t) { got = t; });
+  core::QelvAsyncLoader<engine::TextureData>::LoadTexture("none", [&](auto t) {
+    missingCalled = true;
+    missing = t;
+  });
+  core::QelvAsyncLoader<Marker>::LoadTexture("dot", [&](std::shared_ptr<Marker> m) { wrongCalled = m == nullptr; });
+  ASSERT_TRUE(engine.StepUntil([&] { return got && missingCalled && wrongCalled; }, 100000));
+  EXPECT_EQ(got->width, 1);
+  ASSERT_EQ(got->rgba.size(), 4u);
+  EXPECT_EQ(got->PixelAt(0, 0), 0xff0000ffu) << int(got->rgba[0]) << " " << int(got->rgba[1]) << " " << int(got->rgba[2]) << " " << got->height;
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_TRUE(engine.log().Contains(LogLevel::Warning, "Resource not found at path: none"));
+}
+
+TEST(QelvResourcesPerformanceLoggerTest, TimesEachLoad) {
+  EXPECT_EQ(core::QelvResourcesPerformanceLogger::FormatElapsed(std::chrono::nanoseconds(0)), "00:00:00.0000000");
+  EXPECT_EQ(core::QelvResourcesPerformanceLogger::FormatElapsed(std::chrono::milliseconds(1250)), "00:00:01.2500000");
+  EXPECT_EQ(core::QelvResourcesPerformanceLogger::FormatElapsed(std::chrono::hours(2) + std::chrono::minutes(3) +
+                                                                 std::chrono::seconds(4) + std::chrono::nanoseconds(500)),
+            "02:03:04.0000005");
+  engine::TestEngine engine;
+  auto settings = core::QelvResourcesPerformanceLogger::LoadJson("settings/QelvGameSettings");
+  EXPECT_TRUE(settings.Ok());
+  auto lines = engine.log().Texts(LogLevel::Info);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Load(settings/QelvGameSettings, json) Time: 00:00:0", 0), 0u) << lines[0];
 }
