@@ -57,6 +57,8 @@ class QelvAsyncLoader {
   // The same load as a routine, not yet started.
   static engine::Routine LoadTextureRoutine(std::string path, TextureCallback callback) {
     const engine::Loading<engine::LoadResult<engine::TextureData>> loading = engine::Resources::LoadTextureAsync(path);
+    // Polled here rather than through a capturing predicate: GCC 12 destroys a lambda temporary
+    // inside an await expression twice.
     do {
       co_await engine::NextFrame();
     } while (!loading.IsDone());

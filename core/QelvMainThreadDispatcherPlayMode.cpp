@@ -84,7 +84,9 @@ void QelvMainThreadDispatcherPlayMode::Enqueue(engine::Routine routine) {
 engine::Task<bool> QelvMainThreadDispatcherPlayMode::EnqueueAsync(std::function<void()> action) {
   auto result = std::make_shared<AsyncResult>();
   result->action = std::move(action);
-  co_await EnqueueAwaiter{this, result};
+  // Named, not awaited as a braced temporary: GCC 12 destroys such a temporary twice.
+  EnqueueAwaiter awaiter{this, result};
+  co_await awaiter;
   co_return true;
 }
 
