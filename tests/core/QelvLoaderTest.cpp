@@ -263,8 +263,16 @@ TEST_F(LoaderTest, GameStartActionHoldsTheHandOverUntilTheGameCallsBack) {
   };
   vktest::Launch launch(DataDir(), options);
   ASSERT_TRUE(launch.Boot());
+  bool allLoaded = false;
+  [](bool& done) -> engine::Task<> {
+    co_await QelvGameCore::WaitLoadAll();
+    done = true;
+  }(allLoaded).Forget();
   ASSERT_TRUE(launch.engine.StepUntil([&] { return finish != nullptr; }));
   EXPECT_EQ(QelvGameCore::State(), QelvGameCore::CoreState::LoadedAllSystems);
+  EXPECT_FALSE(allLoaded);  // tested once per frame: it sees the state in the next frame
+  launch.engine.Step();
+  EXPECT_TRUE(allLoaded);
   launch.engine.StepFrames(60);
   EXPECT_EQ(QelvLoader::Current()->State(), QelvLoaderState::LoadedCore);
   finish();

@@ -9,6 +9,9 @@
 #include "core/QelvPacket.h"
 #include "core/QelvPacketLoader.h"
 #include "core/QelvProcessState.h"
+#include "core/QelvSplashScreenController.h"
+#include "engine/Find.h"
+#include "engine/Templates.h"
 #include "engine/TestEngine.h"
 
 using core::QelvPacketLoader;
@@ -186,4 +189,22 @@ TEST(LoaderWithPacketsTest, LoadingTextsReachTheLoaderAndAFailingPacketHoldsTheB
       EXPECT_EQ(packets->handleGlobalProgressState.Count(), 0u);
     }
   }
+}
+
+TEST(SplashScreenControllerTest, PlacesItsWindowInTheActiveSceneOnTheFirstFrame) {
+  core::QelvProcessState::ResetAll();
+  engine::TestEngine engine;
+  engine::Templates::Register("LoadedWindow", [](engine::GameObject&) {});
+  engine::SceneRegistry::Register("Splash", [](const engine::Scene&) {
+    engine::GameObject::Create("splash")->AddComponent<core::QelvSplashScreenController>()->_windowLoadedTemplate =
+        "LoadedWindow";
+    engine::GameObject::Create("empty")->AddComponent<core::QelvSplashScreenController>();
+  });
+  engine.scenes().LoadSceneNow("Splash");
+  EXPECT_EQ(engine::FindObject("LoadedWindow"), nullptr);
+  engine.Step();
+  engine::GameObject* window = engine::FindObject("LoadedWindow");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->scene()->name, "Splash");
+  EXPECT_EQ(engine.log().Count(LogLevel::Error), 0u);
 }
