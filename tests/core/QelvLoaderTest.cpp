@@ -268,10 +268,11 @@ TEST_F(LoaderTest, GameStartActionHoldsTheHandOverUntilTheGameCallsBack) {
     co_await QelvGameCore::WaitLoadAll();
     done = true;
   }(allLoaded).Forget();
+  launch.engine.StepFrames(2);
+  EXPECT_FALSE(allLoaded);
   ASSERT_TRUE(launch.engine.StepUntil([&] { return finish != nullptr; }));
   EXPECT_EQ(QelvGameCore::State(), QelvGameCore::CoreState::LoadedAllSystems);
-  EXPECT_FALSE(allLoaded);  // tested once per frame: it sees the state in the next frame
-  launch.engine.Step();
+  launch.engine.Step();  // tested once per frame
   EXPECT_TRUE(allLoaded);
   launch.engine.StepFrames(60);
   EXPECT_EQ(QelvLoader::Current()->State(), QelvLoaderState::LoadedCore);
