@@ -163,10 +163,12 @@ auto RunOnThreadPool(Fn fn) -> Task<std::invoke_result_t<Fn>> {
       if constexpr (!std::is_void_v<R>) return std::move(*result);
     }
   };
+  // A named awaiter: GCC 12 destroys a braced temporary in a co_await twice.
+  Awaiter awaiter{std::move(fn), {}, {}};
   if constexpr (std::is_void_v<R>) {
-    co_await Awaiter{std::move(fn), {}, {}};
+    co_await awaiter;
   } else {
-    co_return co_await Awaiter{std::move(fn), {}, {}};
+    co_return co_await awaiter;
   }
 }
 }  // namespace Tasks
