@@ -280,11 +280,14 @@ TEST_F(RoutineTest, ThreadPoolWorkKeepsItsCapturedState) {
   int sum = 0;
   bool done = false;
   auto t = [](std::shared_ptr<std::vector<int>> data, int& out, bool& d) -> Task<> {
-    out = co_await Tasks::RunOnThreadPool([data] {
+    // No temporaries with destructors inside the co_await itself: GCC 12 destroys those twice.
+    auto work = [data] {
       int s = 0;
       for (int v : *data) s += v;
       return s;
-    });
+    };
+    auto task = Tasks::RunOnThreadPool(std::move(work));
+    out = co_await task;
     d = true;
   }(big, sum, done);
   EXPECT_TRUE(engine.StepUntil([&] { return done; }, 100000));
