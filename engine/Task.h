@@ -135,6 +135,9 @@ inline detail::MainThreadAwaiter SwitchToMainThread() { return {}; }
 inline detail::ThreadPoolAwaiter SwitchToThreadPool() { return {}; }
 
 // Runs fn on the thread pool; the awaiting task continues on the main thread with its result.
+// With GCC 12, keep temporaries that own resources (a lambda capturing a shared_ptr or a
+// string by value) out of the co_await expression itself: the compiler destroys them twice.
+// Make the task first (auto t = RunOnThreadPool(std::move(work));) and then co_await t.
 template <typename Fn>
 auto RunOnThreadPool(Fn fn) -> Task<std::invoke_result_t<Fn>> {
   using R = std::invoke_result_t<Fn>;
