@@ -1,17 +1,22 @@
 // The vorlakin program: parses the command line, opens the stores under the data directory,
-// makes every subsystem's start-up registrations explicitly, boots through the boot scene and
-// runs the frame loop.
+// starts the embedded network server, makes every subsystem's start-up registrations
+// explicitly, boots through the boot scene and runs the frame loop: headless in fixed frames,
+// or drawn in a window (or offscreen for --screenshot).
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <thread>
 
 #include "analytics/QelvAnalyticsApplication.h"
+#include "app/AppNetwork.h"
 #include "core/QelvBootScene.h"
 #include "core/QelvGameCore.h"
 #include "engine/CommandLine.h"
 #include "engine/Engine.h"
 #include "engine/Platform.h"
 #include "engine/Stores.h"
+#include "engine/render/SceneRenderer.h"
+#include "server/Server.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
@@ -22,9 +27,20 @@ int main(int argc, char** argv) {
   engine::CommandLine commandLine("vorlakin", "Vorlakin, a slingshot voxel-destruction game.");
   commandLine.AddFlag("headless", "run without a window, as fast as possible, in frames of 1/60 s");
   commandLine.AddInt("frames", "N", "stop after N frames (0: run until quit)", 0, 0);
+  engine::render::AddRenderOptions(commandLine);
+  app::AddNetworkOptions(commandLine);
   if (auto exitCode = commandLine.ParseOrExit(argc, argv)) return *exitCode;
   commandLine.InstallClock();
-  engine::Stores::Open(commandLine.DataDir());
+  if (!engine::Stores::Open(commandLine.DataDir())) {
+    std::fprintf(stderr, "vorlakin: cannot open the data directory %s\n", commandLine.DataDir().c_str());
+    return 1;
+  }
+  std::string error;
+  auto network = app::StartNetwork(commandLine, error);
+  if (!network) {
+    std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+    return 1;
+  }
 
   engine::Engine::Options options;
   options.headless = commandLine.Flag("headless");
@@ -38,7 +54,28 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+
+  // A window, or offscreen for a screenshot; headless runs draw nothing.
+  std::unique_ptr<engine::render::SceneRenderer> renderer;
+  const bool screenshot = commandLine.Given("screenshot");
+  if (!options.headless || screenshot) {
+    auto launch = engine::render::RenderLaunchFrom(commandLine);
+    renderer = engine::render::SceneRenderer::Launch(engine, launch, error);
+    if (!renderer) {
+      std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+      return 1;
+    }
+    engine.AddSystem(engine::SystemPhase::FrameStart, [&engine] {
+      if (gStop) engine.RequestQuit();
+    });
+  }
   if (!engine.Boot(core::kBootSceneName)) return 1;
+
+  if (renderer) {
+    int code = renderer->Run();
+    engine.Shutdown();
+    return code;
+  }
 
   const long long frames = commandLine.Int("frames");
   const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);

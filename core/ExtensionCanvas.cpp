@@ -2,15 +2,11 @@
 
 namespace core {
 
-void ExtensionCanvas::SetActive(QelvCanvasGroup& group, bool isActive) {
-  group.alpha = isActive ? 1.0f : 0.0f;
-  group.interactable = isActive;
-  group.blocksRaycasts = isActive;
-}
+void ExtensionCanvas::SetActive(engine::CanvasGroup& group, bool isActive) { group.SetActive(isActive); }
 
-bool ExtensionCanvas::Interactable(const std::vector<QelvCanvasGroup*>* groups) {
+bool ExtensionCanvas::Interactable(const std::vector<engine::CanvasGroup*>* groups) {
   if (!groups || groups->empty()) return false;
-  for (const QelvCanvasGroup* g : *groups)
+  for (const engine::CanvasGroup* g : *groups)
     if (!g || !g->interactable) return false;
   return true;
 }

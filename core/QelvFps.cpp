@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/ImmediateLabel.h"
 #include "core/NumberText.h"
 #include "engine/Engine.h"
+#include "engine/ui/ImmediateUi.h"
 
 namespace core {
 
@@ -39,6 +39,6 @@ std::string QelvFps::Text() const {
 
 void QelvFps::OnUpdate() { Tick(engine::Engine::Current().time().smoothDeltaTime); }
 
-void QelvFps::OnImmediateUi() { DrawImmediateLabel({5, 40, 100, 25}, Text(), 20); }
+void QelvFps::OnImmediateUi() { engine::ImmediateUi::Label({5, 40, 100, 25}, Text(), 20); }
 
 }  // namespace core

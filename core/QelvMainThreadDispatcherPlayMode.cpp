@@ -1,48 +1,26 @@
 #include "core/QelvMainThreadDispatcherPlayMode.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace core {
 
 namespace {
-// Owns a suspended task until the drain resumes it, and destroys it if that never happens.
-struct PendingResume {
-  std::coroutine_handle<> handle;
-  explicit PendingResume(std::coroutine_handle<> h) : handle(h) {}
-  PendingResume(const PendingResume&) = delete;
-  PendingResume& operator=(const PendingResume&) = delete;
-  ~PendingResume() {
-    if (handle) handle.destroy();
-  }
-  void Resume() { std::exchange(handle, {}).resume(); }
-};
-
 struct AsyncResult {
   std::function<void()> action;
   std::exception_ptr error;
+  bool done = false;
 };
 
-engine::Routine RunThenYield(std::shared_ptr<AsyncResult> result, std::shared_ptr<PendingResume> waiter) {
+engine::Routine RunThenYield(std::shared_ptr<AsyncResult> result) {
   try {
     result->action();
   } catch (...) {
     result->error = std::current_exception();
   }
-  waiter->Resume();
+  result->done = true;
   co_await engine::NextFrame();
 }
-
-struct EnqueueAwaiter {
-  QelvMainThreadDispatcherPlayMode* dispatcher;
-  std::shared_ptr<AsyncResult> result;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) {
-    dispatcher->Enqueue(RunThenYield(result, std::make_shared<PendingResume>(h)));
-  }
-  void await_resume() const {
-    if (result->error) std::rethrow_exception(result->error);
-  }
-};
 }  // namespace
 
 std::recursive_mutex& QelvMainThreadDispatcherPlayMode::Lock() {
@@ -84,9 +62,14 @@ void QelvMainThreadDispatcherPlayMode::Enqueue(engine::Routine routine) {
 engine::Task<bool> QelvMainThreadDispatcherPlayMode::EnqueueAsync(std::function<void()> action) {
   auto result = std::make_shared<AsyncResult>();
   result->action = std::move(action);
-  // Named, not awaited as a braced temporary: GCC 12 destroys such a temporary twice.
-  EnqueueAwaiter awaiter{this, result};
-  co_await awaiter;
+  engine::Ref<QelvMainThreadDispatcherPlayMode> self(this);
+  Enqueue(RunThenYield(result));
+  // The drain runs before the frame's task waits, so the task completes in the drain's frame.
+  while (!result->done) {
+    co_await engine::NextFrame();
+    if (!result->done && !self) throw std::runtime_error("the dispatcher went before the action ran");
+  }
+  if (result->error) std::rethrow_exception(result->error);
   co_return true;
 }
 

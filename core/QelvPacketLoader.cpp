@@ -21,7 +21,7 @@ void QelvPacketLoader::UpdateState(const std::string& state) { handleGlobalProgr
 void QelvPacketLoader::UserFeedback() {
   if (!enabledFeedback) return;
   try {
-    QelvHaptics::Play(hapticTypes);
+    engine::Haptics::Play(hapticTypes);
   } catch (const std::exception& e) {
     QelvLog::Log("Qelv Haptic Problem", e.what());
   }

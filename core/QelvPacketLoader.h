@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/QelvEvents.h"
-#include "core/QelvHaptics.h"
 #include "core/QelvPacket.h"
 #include "engine/Task.h"
+#include "engine/haptics/Haptics.h"
 
 namespace core {
 
@@ -21,7 +21,7 @@ class QelvPacketLoader : public std::enable_shared_from_this<QelvPacketLoader> {
   int timeDelayMs = 100;
   bool enabledFeedback = true;
   std::string soundFeedback;  // an audio clip by name; not played
-  QelvHapticPreset hapticTypes = QelvHapticPreset::LightImpact;
+  engine::HapticPreset hapticTypes = engine::HapticPreset::LightImpact;
   QelvEventHandleString handleGlobalProgressState;
   engine::Event<> allPacketLoaded;
   std::vector<std::shared_ptr<QelvPacket>> packets;

@@ -57,6 +57,30 @@ auto FindEntry(Vec& v, const Key& key) {
   });
 }
 
+// Joins the request under way for key, or stores a new one; true when it joined.
+template <typename Vec, typename Callback>
+bool JoinOrStore(Vec& requests, const std::string& key, Callback callback) {
+  auto it = FindEntry(requests, key);
+  const bool joined = it != requests.end();
+  if (!joined) {
+    requests.push_back({key, {}});
+    it = std::prev(requests.end());
+  }
+  if (callback) it->callbacks.push_back(std::move(callback));
+  return joined;
+}
+
+// Removes the request of an engine operation that failed, so a later request tries again; its
+// callbacks are dropped, never called with an empty scene. Returns how many went.
+template <typename Vec>
+size_t DropFailed(Vec& requests, const std::string& key) {
+  auto it = FindEntry(requests, key);
+  if (it == requests.end()) return 0;
+  size_t dropped = it->callbacks.size();
+  requests.erase(it);
+  return dropped;
+}
+
 // Takes a request's callbacks out before they run, so a throwing callback leaves no entry behind.
 template <typename Vec, typename It>
 auto TakeCallbacks(Vec& v, It it) {
@@ -132,23 +156,11 @@ void QelvSceneManager::LoadAdditively(const std::string& sceneName, LoadCallback
       if (callback) callback(*open);
       return;
     }
-  SceneState& s = S();
-  if (auto it = FindEntry(s.loads, sceneName); it != s.loads.end()) {
-    if (callback) it->callbacks.push_back(std::move(callback));
-    return;
-  }
-  LoadRequest request{sceneName, {}};
-  if (callback) request.callbacks.push_back(std::move(callback));
-  s.loads.push_back(std::move(request));
+  if (JoinOrStore(S().loads, sceneName, std::move(callback))) return;
   auto op = engine::Engine::Current().scenes().LoadSceneAsync(EngineSceneName(sceneName), engine::LoadSceneMode::Additive);
   op->OnCompleted([sceneName](engine::AsyncOperation& done) {
     if (done.succeeded()) return;
-    SceneState& state = S();
-    auto it = FindEntry(state.loads, sceneName);
-    if (it == state.loads.end()) return;
-    // Its callbacks are dropped, never called with an empty scene; a later request tries again.
-    size_t dropped = it->callbacks.size();
-    state.loads.erase(it);
+    size_t dropped = DropFailed(S().loads, sceneName);
     QelvLog::LogError(kSystem, "Scene '" + sceneName + "' failed to load (" + done.error() + "); " +
                                    std::to_string(dropped) + " callback(s) dropped");
   });
@@ -157,13 +169,7 @@ void QelvSceneManager::LoadAdditively(const std::string& sceneName, LoadCallback
 void QelvSceneManager::Unload(const std::string& sceneName, UnloadCallback callback) {
   EnsureSubscribed();
   SceneState& s = S();
-  if (auto it = FindEntry(s.unloads, sceneName); it != s.unloads.end()) {
-    if (callback) it->callbacks.push_back(std::move(callback));
-    return;
-  }
-  UnloadRequest request{sceneName, {}};
-  if (callback) request.callbacks.push_back(std::move(callback));
-  s.unloads.push_back(std::move(request));
+  if (JoinOrStore(s.unloads, sceneName, std::move(callback))) return;
   auto additive = std::find_if(s.additiveScenes.begin(), s.additiveScenes.end(),
                                [&](const engine::Scene& sc) { return sc.name == sceneName; });
   if (additive != s.additiveScenes.end()) s.additiveScenes.erase(additive);
@@ -172,11 +178,9 @@ void QelvSceneManager::Unload(const std::string& sceneName, UnloadCallback callb
     auto op = engine::Engine::Current().scenes().UnloadSceneAsync(sceneName);
     op->OnCompleted([sceneName](engine::AsyncOperation& done) {
       if (done.succeeded()) return;
-      SceneState& state = S();
-      auto it = FindEntry(state.unloads, sceneName);
-      if (it == state.unloads.end()) return;
-      state.unloads.erase(it);
-      QelvLog::LogError(kSystem, "Scene '" + sceneName + "' failed to unload (" + done.error() + ")");
+      size_t dropped = DropFailed(S().unloads, sceneName);
+      QelvLog::LogError(kSystem, "Scene '" + sceneName + "' failed to unload (" + done.error() + "); " +
+                                     std::to_string(dropped) + " callback(s) dropped");
     });
     return;
   }

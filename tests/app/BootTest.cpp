@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/Stores.h"
+#include "engine/FileIo.h"
 #include "engine/TempDir.h"
+#include "engine/TextureData.h"
 
 namespace {
 
@@ -86,4 +88,35 @@ TEST(BootTest, HelpAndBadArguments) {
   ProgramRun bad = RunProgram({"--frames", "many"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("--frames"), std::string::npos);
+}
+
+TEST(BootTest, StartsTheEmbeddedServerUnderTheDataDirectory) {
+  vktest::TempDir dir;
+  ProgramRun run = RunProgram({"--headless", "--frames", "300", "--data-dir", (dir / "data").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "server" / "ca.pem"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "server" / "server.db"));
+}
+
+TEST(BootTest, RefusesAnotherServerThatIsNotHttps) {
+  vktest::TempDir dir;
+  ProgramRun run = RunProgram({"--headless", "--frames", "10", "--data-dir", (dir / "data").string(), "--server",
+                               "http://127.0.0.1:1/"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("--server"), std::string::npos);
+}
+
+TEST(BootTest, ScreenshotRendersAFrameOffscreen) {
+  vktest::TempDir dir;
+  const auto shot = dir / "boot.png";
+  ProgramRun run = RunProgram({"--data-dir", (dir / "data").string(), "--screenshot", shot.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto file = engine::ReadWholeFile(shot);
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::string error;
+  auto image = engine::DecodePng(file.data, error);
+  ASSERT_TRUE(image) << error;
+  EXPECT_EQ(image->width * 16, image->height * 9);  // portrait 9:16
+  std::uint32_t centre = image->PixelAt(image->width / 2, image->height / 2);
+  EXPECT_NE(centre & 0xFFFFFF00u, 0u) << "a drawn frame, not a black one";
 }

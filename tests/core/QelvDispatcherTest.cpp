@@ -250,3 +250,11 @@ TEST(QelvResourcesPerformanceLoggerTest, TimesEachLoad) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Load(settings/QelvGameSettings, json) Time: 00:00:0", 0), 0u) << lines[0];
 }
+
+TEST_F(DispatcherTest, EnqueueAsyncFaultsWhenTheDispatcherGoesFirst) {
+  engine::Task<bool> pending = Dispatcher().EnqueueAsync([] {});
+  engine::DestroyImmediate(Dispatcher().gameObject());
+  engine.StepFrames(2);
+  ASSERT_TRUE(pending.IsFaulted());
+  EXPECT_THROW(pending.Result(), std::runtime_error);
+}

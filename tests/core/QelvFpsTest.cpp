@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ImmediateLabel.h"
+#include "engine/ui/ImmediateUi.h"
 #include "core/QelvFps.h"
 #include "engine/TestEngine.h"
 
@@ -46,12 +46,11 @@ TEST(QelvFpsTest, DrawsItsLabelInTheImmediatePass) {
   engine::TestEngine engine;
   auto* fps = engine::GameObject::Create("fps")->AddComponent<QelvFps>();
   engine.StepFrames(70, 1.0 / 64);
-  const core::DrawnLabel& label = core::LastImmediateLabel();
+  auto labels = engine::ImmediateUi::Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  const engine::ImmediateLabel& label = labels[0];
   EXPECT_EQ(label.text, fps->Text());
   EXPECT_EQ(label.text, "AVG:64; MIN:0; MAX:64");
   EXPECT_EQ(label.fontSize, 20);
-  EXPECT_EQ(label.rect.x, 5);
-  EXPECT_EQ(label.rect.y, 40);
-  EXPECT_EQ(label.rect.width, 100);
-  EXPECT_EQ(label.rect.height, 25);
+  EXPECT_EQ(label.guiRect, (engine::Rect{5, 40, 100, 25}));
 }

@@ -263,8 +263,17 @@ TEST_F(LoaderTest, GameStartActionHoldsTheHandOverUntilTheGameCallsBack) {
   };
   vktest::Launch launch(DataDir(), options);
   ASSERT_TRUE(launch.Boot());
+  bool allLoaded = false;
+  [](bool& done) -> engine::Task<> {
+    co_await QelvGameCore::WaitLoadAll();
+    done = true;
+  }(allLoaded).Forget();
+  launch.engine.StepFrames(2);
+  EXPECT_FALSE(allLoaded);
   ASSERT_TRUE(launch.engine.StepUntil([&] { return finish != nullptr; }));
   EXPECT_EQ(QelvGameCore::State(), QelvGameCore::CoreState::LoadedAllSystems);
+  launch.engine.Step();  // tested once per frame
+  EXPECT_TRUE(allLoaded);
   launch.engine.StepFrames(60);
   EXPECT_EQ(QelvLoader::Current()->State(), QelvLoaderState::LoadedCore);
   finish();

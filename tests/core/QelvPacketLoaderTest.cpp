@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "core/CoreTestHarness.h"
-#include "core/QelvHaptics.h"
+#include "engine/haptics/Haptics.h"
 #include "core/QelvPacket.h"
 #include "core/QelvPacketLoader.h"
 #include "core/QelvProcessState.h"
+#include "core/QelvSplashScreenController.h"
+#include "engine/Find.h"
+#include "engine/Templates.h"
 #include "engine/TestEngine.h"
 
 using core::QelvPacketLoader;
@@ -34,7 +37,10 @@ struct FailingPacket : core::QelvPacket {
 
 class PacketLoaderTest : public ::testing::Test {
  protected:
-  PacketLoaderTest() { core::QelvProcessState::ResetAll(); }
+  PacketLoaderTest() {
+    core::QelvProcessState::ResetAll();
+    engine::Haptics::Reset();
+  }
   std::shared_ptr<QelvPacketLoader> MakeLoader() {
     auto loader = std::make_shared<QelvPacketLoader>();
     loader->handleGlobalProgressState.Add([this](const std::string& t) {
@@ -67,7 +73,9 @@ TEST_F(PacketLoaderTest, NoPacketsReportsUpToDateAndSignalsOnce) {
   EXPECT_EQ(signals, 1);
   // Two pauses of 100 ms of game time, after the hop through the pool.
   EXPECT_NEAR(signalTime, 0.2 + 1.0 / 60, 1.0 / 60 + 1e-6);
-  EXPECT_EQ(core::QelvHaptics::Played(), (std::vector<core::QelvHapticPreset>{core::QelvHapticPreset::LightImpact}));
+  auto calls = engine::Haptics::Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].preset, engine::HapticPreset::LightImpact);
   EXPECT_TRUE(engine.log().Contains(LogLevel::Info, "Start Loaded Pack"));
 }
 
@@ -79,14 +87,16 @@ TEST_F(PacketLoaderTest, FeedbackSwitchAndAFailingHaptic) {
   };
   for (Case c : {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 1}}) {
     core::QelvProcessState::ResetAll();
+    engine::Haptics::Reset();
     texts.clear();
     signals = 0;
     auto loader = MakeLoader();
     loader->enabledFeedback = c.enabled;
-    if (c.failHaptic) core::QelvHaptics::FailNextPlay();
+    engine::Haptics::SetFailing(c.failHaptic);
     loader->LoadPacket();
     ASSERT_TRUE(RunUntilSignal());
-    EXPECT_EQ(core::QelvHaptics::Played().size(), c.played);
+    engine::Haptics::SetFailing(false);
+    EXPECT_EQ(static_cast<size_t>(engine::Haptics::PlayedCount()), c.played);
     EXPECT_EQ(texts.size(), 2u);
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(engine.log().Count(LogLevel::Exception), 0u);
@@ -179,4 +189,22 @@ TEST(LoaderWithPacketsTest, LoadingTextsReachTheLoaderAndAFailingPacketHoldsTheB
       EXPECT_EQ(packets->handleGlobalProgressState.Count(), 0u);
     }
   }
+}
+
+TEST(SplashScreenControllerTest, PlacesItsWindowInTheActiveSceneOnTheFirstFrame) {
+  core::QelvProcessState::ResetAll();
+  engine::TestEngine engine;
+  engine::Templates::Register("LoadedWindow", [](engine::GameObject&) {});
+  engine::SceneRegistry::Register("Splash", [](const engine::Scene&) {
+    engine::GameObject::Create("splash")->AddComponent<core::QelvSplashScreenController>()->_windowLoadedTemplate =
+        "LoadedWindow";
+    engine::GameObject::Create("empty")->AddComponent<core::QelvSplashScreenController>();
+  });
+  engine.scenes().LoadSceneNow("Splash");
+  EXPECT_EQ(engine::FindObject("LoadedWindow"), nullptr);
+  engine.Step();
+  engine::GameObject* window = engine::FindObject("LoadedWindow");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->scene()->name, "Splash");
+  EXPECT_EQ(engine.log().Count(LogLevel::Error), 0u);
 }

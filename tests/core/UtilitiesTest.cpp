@@ -9,6 +9,7 @@
 #include "core/YqCollectHelper.h"
 #include "core/YqMultiKeyDictionary.h"
 #include "core/YqSerializedDictionary.h"
+#include "engine/TestEngine.h"
 
 using core::YqCollectHelper;
 
@@ -91,7 +92,9 @@ TEST(YqSerializedDictionaryTest, RoundTripsThroughItsLists) {
 }
 
 TEST(ExtensionCanvasTest, SetActiveAndInteractable) {
-  core::QelvCanvasGroup a, b;
+  engine::TestEngine engine;
+  engine::CanvasGroup& a = *engine::GameObject::Create("a")->AddComponent<engine::CanvasGroup>();
+  engine::CanvasGroup& b = *engine::GameObject::Create("b")->AddComponent<engine::CanvasGroup>();
   core::ExtensionCanvas::SetActive(a, false);
   EXPECT_EQ(a.alpha, 0);
   EXPECT_FALSE(a.interactable);
@@ -101,13 +104,13 @@ TEST(ExtensionCanvasTest, SetActiveAndInteractable) {
   EXPECT_TRUE(a.interactable);
   EXPECT_TRUE(a.blocksRaycasts);
 
-  std::vector<core::QelvCanvasGroup*> both = {&a, &b};
+  std::vector<engine::CanvasGroup*> both = {&a, &b};
   EXPECT_TRUE(core::ExtensionCanvas::Interactable(&both));
   b.interactable = false;
   EXPECT_FALSE(core::ExtensionCanvas::Interactable(&both));
-  std::vector<core::QelvCanvasGroup*> empty;
+  std::vector<engine::CanvasGroup*> empty;
   EXPECT_FALSE(core::ExtensionCanvas::Interactable(&empty));
   EXPECT_FALSE(core::ExtensionCanvas::Interactable(nullptr));
-  std::vector<core::QelvCanvasGroup*> withMissing = {&a, nullptr};
+  std::vector<engine::CanvasGroup*> withMissing = {&a, nullptr};
   EXPECT_FALSE(core::ExtensionCanvas::Interactable(&withMissing));
 }
