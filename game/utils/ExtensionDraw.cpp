@@ -13,4 +13,12 @@ void CirclePoints(std::vector<engine::Vec3>& points, float radius, float height)
   }
 }
 
+void DrawCircle(engine::render::LineRenderer& line, std::vector<engine::Vec3>& points, float radius, float lineWidth,
+                float height) {
+  line.SetUseWorldSpace(false);
+  line.SetWidth(lineWidth, lineWidth);
+  CirclePoints(points, radius, height);
+  line.SetPositions(points);
+}
+
 }  // namespace game::ExtensionDraw

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/Log.h"
+
 namespace game::ExtensionMesh {
 
 using engine::Vec3;
@@ -67,6 +69,22 @@ std::vector<Vec3> RecalculateNormals(std::span<const Vec3> vertices,
     }
   }
   return normals;
+}
+
+engine::render::MeshPtr RecalculateNormals(const engine::render::Mesh& mesh, float angleDegrees) {
+  std::vector<Vec3> positions;
+  std::vector<engine::Vec2> uvs;
+  positions.reserve(mesh.Vertices().size());
+  uvs.reserve(mesh.Vertices().size());
+  for (const auto& v : mesh.Vertices()) {
+    positions.push_back(v.position);
+    uvs.push_back(v.uv);
+  }
+  const auto normals = RecalculateNormals(positions, {mesh.Indices()}, angleDegrees);
+  std::string error;
+  auto out = engine::render::Mesh::FromData(mesh.Name(), positions, normals, uvs, mesh.Indices(), error);
+  if (!out) engine::Log::Error("RecalculateNormals: " + error);
+  return out;
 }
 
 }  // namespace game::ExtensionMesh

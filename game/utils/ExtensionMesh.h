@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace game::ExtensionMesh {
 
@@ -40,5 +41,9 @@ struct VertexEntry {
 std::vector<engine::Vec3> RecalculateNormals(std::span<const engine::Vec3> vertices,
                                              const std::vector<std::vector<std::uint32_t>>& submeshes,
                                              float angleDegrees);
+
+// The mesh again with smoothed normals (meshes are immutable, so this is a new one with the
+// same name, positions, uvs and triangles).
+engine::render::MeshPtr RecalculateNormals(const engine::render::Mesh& mesh, float angleDegrees);
 
 }  // namespace game::ExtensionMesh
