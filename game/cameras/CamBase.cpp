@@ -1,8 +1,20 @@
 #include "game/cameras/CamBase.h"
 
+#include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/camera/VirtualCamera.h"
+#include "game/cameras/VirtualCameraRig.h"
 
 namespace game {
+
+void CamBase::OnCreate() {
+  if (_virtualCam) return;
+  if (auto* camera = gameObject()->GetComponent<engine::VirtualCamera>())
+    _virtualCam = std::make_shared<VirtualCameraRig>(camera);
+  else
+    engine::Log::Error("CamBase '" + gameObject()->name + "': no virtual camera on its object");
+}
 
 void CamBase::SetMain() {
   if (_virtualCam) _virtualCam->SetPriority(1);

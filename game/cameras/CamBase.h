@@ -11,7 +11,8 @@ namespace game {
 
 class CamBase : public engine::Component {
  public:
-  // The virtual camera this wraps; set by the scene (or a test) before the camera wakes.
+  // The virtual camera this wraps: at creation, the one on its object (reported when there is
+  // none), unless one was set first.
   void SetRig(std::shared_ptr<ICameraRig> rig) { _virtualCam = std::move(rig); }
   ICameraRig* Rig() const { return _virtualCam.get(); }
 
@@ -21,6 +22,7 @@ class CamBase : public engine::Component {
   void ShakeCamera(float intensity, float duration);
   float ShakeTimeLeft() const { return _shakerTimer; }
 
+  void OnCreate() override;
   // Counts the shake down by the frame's time step and silences the noise when it ends.
   void OnUpdate() override;
   void StepShake(float deltaTime);

@@ -2,7 +2,9 @@
 
 #include "engine/TestEngine.h"
 #include "game/IGameState.h"
+#include "engine/camera/VirtualCamera.h"
 #include "game/cameras/CamController.h"
+#include "game/cameras/VirtualCameraRig.h"
 
 using namespace game;
 
@@ -28,8 +30,11 @@ struct States : IGameStateEvent {
 template <typename T>
 T* MakeCam(const char* name, std::shared_ptr<RecordingRig>& rig) {
   rig = std::make_shared<RecordingRig>();
-  auto* cam = engine::GameObject::Create(name)->AddComponent<T>();
+  auto* go = engine::GameObject::Create(name);
+  go->SetActive(false);  // the rig goes in before the camera wakes
+  auto* cam = go->AddComponent<T>();
   cam->SetRig(rig);
+  go->SetActive(true);
   return cam;
 }
 
@@ -139,4 +144,41 @@ TEST_F(CameraTest, MissingKindsAreReportedAndDestroyUnsubscribes) {
   states.changed.Raise(GameState::Setup);  // the missing one is skipped
   EXPECT_EQ(playRig->priority, 0);
   EXPECT_EQ(states.changed.Count(), 1u);
+}
+
+TEST(VirtualCameraRigTest, CamerasDriveTheEnginesVirtualCameras) {
+  engine::TestEngine engine;
+  States states;
+  auto make = [](const char* name, auto tag) {
+    auto* go = engine::GameObject::Create(name);
+    auto* vcam = go->AddComponent<engine::VirtualCamera>();
+    using T = typename decltype(tag)::type;
+    go->AddComponent<T>();
+    return vcam;
+  };
+  engine::VirtualCamera* lobby = make("lobby", std::type_identity<PreviewSceneCam>{});
+  engine::VirtualCamera* playCam = make("play", std::type_identity<FollowPlayerCam>{});
+  EXPECT_FALSE(engine.log().Contains(engine::LogLevel::Error, "no virtual camera"));
+  std::vector<engine::Ref<CamBase>> cams{lobby->gameObject()->GetComponent<CamBase>(),
+                                         playCam->gameObject()->GetComponent<CamBase>()};
+  CamController controller(states, cams);
+  states.changed.Raise(GameState::Setup);
+  EXPECT_EQ(lobby->priority, 1);
+  EXPECT_EQ(playCam->priority, 0);
+  states.changed.Raise(GameState::GameLoop);
+  EXPECT_EQ(lobby->priority, 0);
+  EXPECT_EQ(playCam->priority, 1);
+  controller.Shake(1.2f, 0.2f);
+  EXPECT_FLOAT_EQ(playCam->noise.amplitudeGain, 1.2f);
+  engine.StepFrames(13);
+  EXPECT_EQ(playCam->noise.amplitudeGain, 0);
+  auto* target = engine::GameObject::Create("target");
+  controller.SetFollow<FollowPlayerCam>(&target->transform(), &target->transform());
+  EXPECT_EQ(playCam->follow.Get(), target);
+  EXPECT_EQ(playCam->lookAt.Get(), target);
+
+  auto* bare = engine::GameObject::Create("bare")->AddComponent<FollowPlayerCam>();
+  EXPECT_TRUE(engine.log().Contains(engine::LogLevel::Error, "no virtual camera"));
+  bare->SetMain();  // does nothing without a camera
+  bare->ShakeCamera(1, 1);
 }
