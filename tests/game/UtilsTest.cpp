@@ -70,11 +70,13 @@ TEST(ExtensionListTest, Operations) {
 }
 
 TEST(RandomBoolTest, DrawsFromOneToOptionsLessOne) {
-  engine::TestEngine engine;
-  engine.UseSeededRandom(7);
-  for (int i = 0; i < 50; ++i) {
-    EXPECT_FALSE(Extension::RandomBool(1, 2));
-    EXPECT_TRUE(Extension::RandomBool(2, 2));
+  {
+    engine::TestEngine engine;
+    engine.UseSeededRandom(7);
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_FALSE(Extension::RandomBool(1, 2));
+      EXPECT_TRUE(Extension::RandomBool(2, 2));
+    }
   }
   engine::TestEngine scripted;
   EXPECT_FALSE(Extension::RandomBool(5, 1));
