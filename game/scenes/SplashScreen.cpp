@@ -1,5 +1,6 @@
 #include "game/scenes/SplashScreen.h"
 
+#include "core/QelvGameSettingsSo.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/camera/Camera.h"
@@ -75,7 +76,7 @@ void BuildSplashScreen() {
 }
 
 void RegisterSplashScreenScene() {
-  engine::SceneRegistry::Register(kSplashScreenSceneName, [](const engine::Scene&) { BuildSplashScreen(); });
+  engine::SceneRegistry::Register(core::QelvGameSettingsSo::SplashScreenSceneName, [](const engine::Scene&) { BuildSplashScreen(); });
 }
 
 }  // namespace game

@@ -10,7 +10,6 @@
 
 namespace game {
 
-inline constexpr const char* kSplashScreenSceneName = "[Qelv]SplashScreen";
 inline constexpr const char* kLevelLoadErrorText = "Не удалось загрузить уровень";
 
 class SplashScreenView : public engine::Component {
@@ -30,7 +29,7 @@ class SplashScreenView : public engine::Component {
 
 // Builds the between-levels scene's objects (the scene builder).
 void BuildSplashScreen();
-// Registers the scene under its name.
+// Registers the scene under the settings asset's between-levels scene name, "[Qelv]SplashScreen".
 void RegisterSplashScreenScene();
 
 }  // namespace game

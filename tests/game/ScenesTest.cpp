@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/QelvGameSettingsSo.h"
 #include "engine/Find.h"
+#include "core/QelvProcessState.h"
 #include "engine/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
@@ -18,14 +20,14 @@ class ScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Stores::Reset();
-    SingletonRegistry::ResetAll();
+    core::QelvProcessState::ResetAll();
     engine::SceneRegistry::Clear();
     RegisterSplashScreenScene();
     RegisterPlaceholderLevelScenes();
   }
   void TearDown() override {
     engine::SceneRegistry::Clear();
-    SingletonRegistry::ResetAll();
+    core::QelvProcessState::ResetAll();
   }
   engine::Scene Load(const std::string& name) {
     auto op = engine.scenes().LoadSceneAsync(name);
@@ -44,7 +46,7 @@ class ScenesTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ScenesTest, TheSplashScreenHasACameraAndALoadingBar) {
-  const engine::Scene splash = Load(kSplashScreenSceneName);
+  const engine::Scene splash = Load(core::QelvGameSettingsSo::SplashScreenSceneName);
   EXPECT_NE(FindIn<engine::Camera>(splash), nullptr);
   auto* bar = FindIn<ProgressLoad>(splash);
   ASSERT_NE(bar, nullptr);
@@ -59,7 +61,7 @@ TEST_F(ScenesTest, TheSplashScreenHasACameraAndALoadingBar) {
 }
 
 TEST_F(ScenesTest, AFailedLevelChangeShowsAnErrorOnTheSplashScreen) {
-  const engine::Scene splash = Load(kSplashScreenSceneName);
+  const engine::Scene splash = Load(core::QelvGameSettingsSo::SplashScreenSceneName);
   auto* view = FindIn<SplashScreenView>(splash);
   OnSceneRoadStep().Raise(SceneRoadStep::LevelLoaded, "Level01");
   EXPECT_FALSE(view->ShowsError());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Find.h"
+#include "core/QelvProcessState.h"
 #include "engine/TestEngine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -15,13 +16,13 @@ namespace {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SingletonRegistry::ResetAll();
+    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
     shortClip = engine::AudioClip::Tone("blip", 440, 0.1f);
     longClip = engine::AudioClip::Tone("hum", 220, 5.0f);
   }
   void TearDown() override {
-    SingletonRegistry::ResetAll();
+    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
   }
   SoundManager& Sound() { return *SoundManager::Instance(); }
