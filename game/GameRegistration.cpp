@@ -3,6 +3,7 @@
 #include "game/loader/GameLoader.h"
 #include "game/scenes/PlaceholderLevel.h"
 #include "game/scenes/SplashScreen.h"
+#include "game/view/SlingshotBand.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ void RegisterGame(engine::Engine& engine) {
   engine.AddStartupAction(engine::StartupPhase::Earliest, [] { GameLoader::RegisterAtEarliestPhase(); });
   RegisterSplashScreenScene();
   RegisterPlaceholderLevelScenes();
+  RegisterSlingshotBandTemplate();
 }
 
 }  // namespace game

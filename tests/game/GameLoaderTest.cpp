@@ -88,6 +88,22 @@ TEST_F(GameLoaderTest, TheBootHandsOverAndTheFirstLevelComesUpThroughTheBetweenL
   EXPECT_EQ(InMemory(), (Counters{1, 1, 1}));
   EXPECT_FALSE(launch->engine.log().Contains(engine::LogLevel::Error, ""));
   EXPECT_FALSE(launch->engine.log().Contains(engine::LogLevel::Exception, ""));
+
+  // The level is won: the loader counts it, and the next level comes up the same way, the
+  // engine seeing the scenes change in the road's order.
+  std::vector<std::string> engineNotices;
+  engine::ScopedConnection loaded = launch->engine.scenes().sceneLoaded.Connect(
+      [&](const engine::Scene& s, engine::LoadSceneMode) { engineNotices.push_back("loaded " + s.name); });
+  engine::ScopedConnection unloaded = launch->engine.scenes().sceneUnloaded.Connect(
+      [&](const engine::Scene& s) { engineNotices.push_back("unloaded " + s.name); });
+  Loader().CompleteCurrentUserGameLevel();
+  EXPECT_EQ(Saved(), (Counters{2, 1, 2}));
+  ASSERT_TRUE(Change(*launch, [&] { Loader().LoadingLevel({}); }));
+  EXPECT_EQ(engineNotices, (std::vector<std::string>{"loaded " + kBetween, "unloaded Level01", "loaded Level02",
+                                                     "unloaded " + kBetween}));
+  EXPECT_EQ(ActiveScene(*launch), "Level02");
+  EXPECT_EQ(Saved(), (Counters{2, 1, 2}));
+  EXPECT_FALSE(launch->engine.log().Contains(engine::LogLevel::Error, ""));
 }
 
 TEST_F(GameLoaderTest, EveryStartCountsAnAttemptAndAPlay) {
