@@ -5,6 +5,10 @@
 #include "engine/Stores.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "game/services/HapticManager.h"
 #include "game/services/SettingsMap.h"
 #include "game/services/SoundManager.h"
@@ -64,6 +68,14 @@ void BuildPlaceholderLevel(const std::string& name, int index) {
   cameraObject->AddComponent<engine::CameraBrain>();
   auto* lobby = MakeCamera<PreviewSceneCam>("PreviewSceneCam", &root->transform(), {0, 6, -12});
   auto* play = MakeCamera<FollowPlayerCam>("FollowPlayerCam", &root->transform(), {0, 3, -8});
+  engine::Canvas* canvas = engine::Ui::CreateCanvas("LevelCanvas");
+  engine::GameObject* label = engine::Ui::CreateElement("LevelName", &canvas->transform());
+  engine::RectTransform::Of(label)->SetSizeDelta({900, 200});
+  auto* text = label->AddComponent<engine::Text>();
+  text->text = name;
+  text->fontSize = 96;
+  text->alignment = engine::TextAnchor::MiddleCenter;
+  text->raycastTarget = false;
   auto* level = root->AddComponent<PlaceholderLevel>();
   level->levelName = name;
   level->cameras = {lobby, play};
