@@ -16,6 +16,7 @@
 #include "engine/Platform.h"
 #include "engine/Stores.h"
 #include "engine/render/SceneRenderer.h"
+#include "game/GameRegistration.h"
 #include "server/Server.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   // subsystems that take part in the boot, then the boot scene.
   core::QelvGameCore::RegisterStartup(engine);
   analytics::QelvAnalyticsApplication::RegisterWithCore();
+  game::RegisterGame(engine);
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
 
   std::signal(SIGINT, OnSignal);

@@ -4,23 +4,15 @@
 // (the application is quitting) the type hands out nothing: Instance is null from then on,
 // never a destroyed object, so callers simply do nothing.
 #pragma once
-#include <functional>
 #include <mutex>
 #include <string>
 
+#include "core/QelvProcessState.h"
 #include "engine/Engine.h"
 #include "engine/Find.h"
 #include "engine/GameObject.h"
 
 namespace game {
-
-// Restores every game singleton type to its state at start (a new run in the same process,
-// as the tests make one per engine).
-class SingletonRegistry {
- public:
-  static void Add(std::function<void()> reset);
-  static void ResetAll();
-};
 
 template <typename T>
 class Singleton : public engine::Component {
@@ -67,7 +59,8 @@ class Singleton : public engine::Component {
   static void EnsureRegistered() {
     if (registered) return;
     registered = true;
-    SingletonRegistry::Add([] {
+    // A new run in the same process (a test, a second launch) starts with no instance.
+    core::QelvProcessState::RegisterReset([] {
       std::lock_guard lock(Lock());
       isApplicationQuitting = false;
       _instance.Reset();

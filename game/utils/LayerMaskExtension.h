@@ -1,5 +1,5 @@
 // Tests and combinations of 32-bit layer masks. A layer number selects bit (layer & 31), so
-// any number names a bit (-1, the number of an unknown layer name, selects bit 31). Each
+// any number names a bit (-1, the engine's number for an unknown layer name, selects bit 31). Each
 // operation takes the engine's unsigned mask and the signed form that scene data stores.
 #pragma once
 #include <cstdint>
@@ -8,16 +8,6 @@
 #include <vector>
 
 namespace game {
-
-// The game's layer names. Unknown names give -1.
-class LayerNames {
- public:
-  static int NameToLayer(const std::string& name);
-  static std::string LayerToName(int layer);
-  // Names a layer (0 to 31); an empty name removes it.
-  static void Set(int layer, const std::string& name);
-  static void ResetDefaults();
-};
 
 namespace LayerMaskExtension {
 

@@ -242,3 +242,36 @@ TEST_F(ChainTest, MissingPointsAreReportedOnce) {
   engine.StepFrames(3);
   EXPECT_EQ(engine.log().Count(engine::LogLevel::Error), 1u);
 }
+
+#include "engine/render/MeshRenderer.h"
+#include "game/view/SlingshotBand.h"
+
+TEST(SlingshotBandTest, TwoBandsHangFromTheForkTipsToThePouch) {
+  engine::TestEngine engine;
+  RegisterSlingshotBandTemplate();
+  auto* slingshot = GameObject::Create("slingshot");
+  auto* left = GameObject::Create("forkLeft", &slingshot->transform());
+  auto* right = GameObject::Create("forkRight", &slingshot->transform());
+  auto* pouch = GameObject::Create("pouch", &slingshot->transform());
+  left->transform().SetPosition({-0.3f, 1, 0});
+  right->transform().SetPosition({0.3f, 1, 0});
+  pouch->transform().SetPosition({0, 0.9f, 0});
+  ChainController* a = MakeSlingshotBand(&slingshot->transform(), left, pouch);
+  ChainController* b = MakeSlingshotBand(&slingshot->transform(), right, pouch);
+  engine.Step();
+  for (ChainController* band : {a, b}) {
+    ASSERT_EQ(band->Links().size(), static_cast<size_t>(kBandLinks));
+    EXPECT_NE(band->Links()[0]->GetComponentInChildren<engine::render::MeshRenderer>(), nullptr);
+    // At rest the 0.6-long band is slack over 0.32 and sags below both ends.
+    double lowest = 0;
+    for (const auto& j : band->LinkPositions()) lowest = std::min(lowest, j.y);
+    EXPECT_LT(lowest * band->Scale(), -0.1);
+  }
+  // Pulled back past its length, each band is straight toward the pouch.
+  pouch->transform().SetPosition({0, 0.9f, -2});
+  engine.Step();
+  const auto& j = a->LinkPositions();
+  for (size_t i = 1; i < j.size(); ++i) EXPECT_NEAR(j[i].y / j[i].x, j.back().y / j.back().x, 1e-4);
+  EXPECT_FALSE(engine.log().Contains(engine::LogLevel::Error, ""));
+  engine::Templates::Clear();
+}

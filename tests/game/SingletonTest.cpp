@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Find.h"
+#include "core/QelvProcessState.h"
 #include "engine/TestEngine.h"
 #include "game/services/Singleton.h"
 
@@ -14,8 +15,8 @@ struct Jukebox : Singleton<Jukebox> {
 
 class SingletonTest : public ::testing::Test {
  protected:
-  void SetUp() override { SingletonRegistry::ResetAll(); }
-  void TearDown() override { SingletonRegistry::ResetAll(); }
+  void SetUp() override { core::QelvProcessState::ResetAll(); }
+  void TearDown() override { core::QelvProcessState::ResetAll(); }
 };
 }  // namespace
 
@@ -56,6 +57,6 @@ TEST_F(SingletonTest, QuittingCreatesNothing) {
   engine::TestEngine next;
   EXPECT_EQ(Jukebox::Instance(), nullptr);
   EXPECT_EQ(engine::FindObject("[SINGLETON]Jukebox"), nullptr);
-  SingletonRegistry::ResetAll();  // a new run
+  core::QelvProcessState::ResetAll();  // a new run
   EXPECT_NE(Jukebox::Instance(), nullptr);
 }

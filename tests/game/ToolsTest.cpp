@@ -101,3 +101,38 @@ TEST(ToolsTest, SwapMaterialReplacesReferencesOnActiveVoxels) {
   EXPECT_EQ(notVoxel->sharedMaterial(), red);
   EXPECT_TRUE(engine.log().Contains(engine::LogLevel::Info, "swap material - 2"));
 }
+
+#include "engine/camera/Camera.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/tools/TestShootFPS.h"
+
+TEST(ToolsTest, TestShootFPSCastsFromTheMainCameraThroughTheTouch) {
+  engine::TestEngine engine;
+  auto* cam = GameObject::Create("cam");
+  cam->tag = engine::Camera::kMainCameraTag;
+  cam->AddComponent<engine::Camera>();
+  auto* wall = GameObject::Create("wall");
+  wall->layer = 3;
+  wall->transform().SetPosition({0, 0, 10});
+  wall->AddComponent<engine::BoxCollider>();
+  auto* tool = GameObject::Create("tool")->AddComponent<TestShootFPS>();
+  engine.Step();
+  const auto* main = engine::Camera::main();
+  ASSERT_NE(main, nullptr);
+  const engine::Vec2 centre(main->pixelWidth() / 2.0f, main->pixelHeight() / 2.0f);
+  engine::InputSystem::Get().QueueTap(centre);
+  engine.Step();
+  EXPECT_EQ(tool->Shots(), 1);
+  ASSERT_TRUE(tool->LastHit());
+  EXPECT_EQ(tool->LastHit()->collider->gameObject(), wall);
+  EXPECT_NEAR(tool->LastHit()->point.z, 9.5f, 1e-3);  // the box face
+  tool->_layer = ~engine::LayerBit(3);
+  engine::InputSystem::Get().QueueTap(centre);
+  engine.Step();
+  EXPECT_EQ(tool->Shots(), 2);
+  EXPECT_FALSE(tool->LastHit());
+  engine.StepFrames(3);  // no press: no cast
+  EXPECT_EQ(tool->Shots(), 2);
+}

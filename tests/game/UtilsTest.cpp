@@ -12,6 +12,7 @@
 #include "game/utils/ExtensionSprite.h"
 #include "game/utils/ExtensionString.h"
 #include "game/utils/ExtensionVector.h"
+#include "engine/physics/Physics.h"
 #include "game/utils/LayerMaskExtension.h"
 
 using namespace game;
@@ -69,11 +70,13 @@ TEST(ExtensionListTest, Operations) {
 }
 
 TEST(RandomBoolTest, DrawsFromOneToOptionsLessOne) {
-  engine::TestEngine engine;
-  engine.UseSeededRandom(7);
-  for (int i = 0; i < 50; ++i) {
-    EXPECT_FALSE(Extension::RandomBool(1, 2));
-    EXPECT_TRUE(Extension::RandomBool(2, 2));
+  {
+    engine::TestEngine engine;
+    engine.UseSeededRandom(7);
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_FALSE(Extension::RandomBool(1, 2));
+      EXPECT_TRUE(Extension::RandomBool(2, 2));
+    }
   }
   engine::TestEngine scripted;
   EXPECT_FALSE(Extension::RandomBool(5, 1));
@@ -87,7 +90,6 @@ TEST(RandomBoolTest, DrawsFromOneToOptionsLessOne) {
 }
 
 TEST(LayerMaskTest, Table) {
-  LayerNames::ResetDefaults();
   struct Case {
     std::uint32_t mask;
     int layer;
@@ -108,15 +110,15 @@ TEST(LayerMaskTest, Table) {
   // An unknown name is layer -1, which selects bit 31.
   EXPECT_TRUE(LayerMaskExtension::Includes(0x80000000u, std::string("NoSuchLayer")));
   EXPECT_FALSE(LayerMaskExtension::Includes(0x7FFFFFFFu, std::string("NoSuchLayer")));
-  LayerNames::Set(9, "Voxel");
-  EXPECT_TRUE(LayerMaskExtension::Includes(1u << 9, std::string("Voxel")));
+  ASSERT_TRUE(engine::Layers::SetName(30, "UtilsTestLayer"));
+  EXPECT_TRUE(LayerMaskExtension::Includes(1u << 30, std::string("UtilsTestLayer")));
+  engine::Layers::SetName(30, "");
   EXPECT_TRUE(LayerMaskExtension::IncludesAll(0u, std::vector<int>{}));
   EXPECT_FALSE(LayerMaskExtension::IncludesAny(~0u, std::vector<int>{}));
   EXPECT_TRUE(LayerMaskExtension::IncludesAll(0b110u, std::vector<int>{1, 2}));
   EXPECT_FALSE(LayerMaskExtension::IncludesAll(0b110u, std::vector<int>{1, 3}));
   EXPECT_TRUE(LayerMaskExtension::IncludesAny(0b110u, std::vector<int>{0, 2}));
   EXPECT_TRUE(LayerMaskExtension::IncludesAny(1u, std::vector<std::string>{"Nope", "Default"}));
-  LayerNames::ResetDefaults();
 }
 
 TEST(ExtensionVectorTest, Angles) {
