@@ -76,6 +76,10 @@ class VoxelDestruction {
   void Destruct(VoxelIndex v, engine::Vec3 direction, float force);
   // The frame: the debris flies, queued coins take off (three at most), burst feedback.
   void Update(float dt);
+  // One voxel's flight step alone, when it is flying.
+  void TickVoxel(VoxelIndex v, float dt) {
+    if (v < Count() && Flying(v)) Tick(v, dt);
+  }
 
   // Set before the model is won: the coins still queued are dropped and no more queue.
   void StopCoins();
