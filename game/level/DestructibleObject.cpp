@@ -1,0 +1,113 @@
+#include "game/level/DestructibleObject.h"
+
+#include "engine/Clock.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/camera/Camera.h"
+#include "engine/feedback/FeedbackPlayer.h"
+// Collider.h needs Rigidbody complete for its Ref.
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/level/Voxel.h"
+#include "game/level/coins/CoinsAsset.h"
+
+namespace game {
+
+using engine::Vec3;
+
+void DestructibleObject::SetVoxelData(std::vector<float> health, DependencyGraph dependencies) {
+  health_ = std::move(health);
+  dependencies_ = std::move(dependencies);
+}
+
+Voxel* DestructibleObject::VoxelAt(VoxelIndex v) const { return v < _voxels.size() ? _voxels[v].Get() : nullptr; }
+
+void DestructibleObject::Setup() {
+  camera_ = engine::Camera::main();
+  feedbacks_ = GetComponent<engine::FeedbackPlayer>();
+  floatingText_ = feedbacks_ ? feedbacks_->Find<engine::FloatingTextFeedback>() : nullptr;
+
+  engine::render::MaterialPtr material = engine::render::MaterialLibrary::Shared().Find("VoxelColored");
+  std::vector<Vec3> positions(_voxels.size());
+  for (size_t i = 0; i < _voxels.size(); ++i) {
+    Voxel* voxel = _voxels[i].Get();
+    if (!voxel) continue;
+    voxel->Bind(this, static_cast<VoxelIndex>(i));
+    voxel->Setup();
+    positions[i] = voxel->transform().position();
+    if (_isGradientColorModel) {
+      float t = _maxHeight > 0 ? engine::math::Clamp01(positions[i].y / _maxHeight) : 0.0f;
+      engine::Color c{_bottomColor.r + (_topColor.r - _bottomColor.r) * t,
+                      _bottomColor.g + (_topColor.g - _bottomColor.g) * t,
+                      _bottomColor.b + (_topColor.b - _bottomColor.b) * t,
+                      _bottomColor.a + (_topColor.a - _bottomColor.a) * t};
+      if (engine::render::MeshRenderer* r = voxel->Renderer()) {
+        if (material) r->SetSharedMaterial(material);
+        engine::render::PropertyBlock block;
+        block.SetColor(engine::render::kColorProperty, c);
+        r->SetPropertyBlock(block);
+      }
+    }
+  }
+  DestructionSettings settings;
+  settings.scene.gravity = _gravity;
+  settings.scene.impulse = _impulse;
+  settings.scene.rebound = _rebound;
+  settings.scene.lifetime = _lifetime;
+  settings.scene.amountVoxelsForFeedbacks = _amountVoxelsForFeedbacks;
+  settings.scene.cooldownResetHit = _cooldownResetHit;
+  settings.scene.percentToWin = _percentToWin;
+  settings.scaleVoxel = _scaleVoxel;
+  if (health_.size() != _voxels.size()) health_.resize(_voxels.size(), 1.0f);
+  destruction_.Load(std::move(positions), std::move(health_), std::move(dependencies_), settings);
+  health_ = {};
+  dependencies_ = {};
+  destruction_.Setup();
+  connections_.Clear();
+  connections_.Add(destruction_.OnProgressDestroyObjectEvent.Connect(
+      [this](float progress) { OnProgressDestroyObjectEvent.Raise(progress); }));
+  connections_.Add(destruction_.OnFullDestroyModelEvent.Connect([this] { OnFullDestroyModelEvent.Raise(); }));
+}
+
+void DestructibleObject::OnUpdate() { destruction_.Update(engine::Time::deltaTime()); }
+
+void DestructibleObject::VoxelPosed(VoxelIndex v) {
+  if (Voxel* voxel = VoxelAt(v))
+    voxel->transform().SetPositionAndRotation(destruction_.Position(v), engine::Quat::Euler(destruction_.Euler(v)));
+}
+
+void DestructibleObject::VoxelBroken(VoxelIndex v) {
+  if (Voxel* voxel = VoxelAt(v))
+    if (engine::SphereCollider* c = voxel->Collider()) c->SetEnabled(false);
+}
+
+void DestructibleObject::VoxelFinished(VoxelIndex v) {
+  if (Voxel* voxel = VoxelAt(v))
+    if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
+}
+
+void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at, engine::Quat::Identity()); }
+
+void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at, engine::Quat::Identity()); }
+
+void DestructibleObject::MediumHit() { PlayRandomClip(_mediumHitClips, 0.6f); }
+
+void DestructibleObject::BigHit() {
+  PlayRandomClip(_bigHitClips, 0.6f);
+  if (!_messageHits.empty() && floatingText_)
+    floatingText_->text = _messageHits[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_messageHits.size())))];
+  if (engine::FeedbackPlayer* f = feedbacks_.Get()) f->Play();
+}
+
+void DestructibleObject::SpawnCoin(Vec3 at) {
+  engine::Camera* camera = camera_.Get();
+  if (!camera || !_coinsAsset) return;
+  Vec3 screen = camera->WorldToScreenPoint(at);
+  engine::GameObject* coin = TakeFromPool(_coinTemplate, {screen.x, screen.y, 0}, engine::Quat::Identity());
+  if (coin) _coinsAsset->AddCoinsToList(coin);
+}
+
+}  // namespace game

@@ -1,0 +1,88 @@
+// The voxel model of a level on its root object: prepares the voxels, counts what breaks,
+// reports progress and the win, flies the debris, sends every third broken voxel to the coin
+// counter as a coin, spawns the debris and explosion effects and plays the burst sounds and the
+// praise. The rules themselves are VoxelDestruction's; this component ties them to the voxel
+// objects, the pools, the camera and the sounds.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "game/level/LevelServices.h"
+#include "game/level/VoxelDestruction.h"
+
+namespace engine {
+class Camera;
+class FeedbackPlayer;
+class FloatingTextFeedback;
+}  // namespace engine
+
+namespace game {
+
+class CoinsAsset;
+class Voxel;
+
+class DestructibleObject : public engine::Component, private IDestructionView {
+ public:
+  // Scene data, with the defaults of a new component.
+  engine::Vec3 _gravity{0, 10, 0};
+  float _impulse = 3;
+  float _rebound = 0.4f;
+  engine::physics::LayerMask _layerCollision = 0;  // the projectiles' layer
+  std::string _coinTemplate;
+  float _lifetime = 0.6f;
+  std::string _templateDestroy, _templateExplosionStone;
+  int _amountVoxelsForFeedbacks = 90;
+  float _cooldownResetHit = 0.1f;
+  ClipList _mediumHitClips, _bigHitClips;
+  std::shared_ptr<CoinsAsset> _coinsAsset;
+  float _percentToWin = 0.9f;
+  bool _isGradientColorModel = false;
+  engine::Color _bottomColor = engine::Color::White(), _topColor = engine::Color::White();
+  float _maxHeight = 0;
+  std::vector<engine::Ref<Voxel>> _voxels;
+  float _scaleVoxel = 0.2f;  // the voxels' size
+  std::vector<std::string> _messageHits{"NICE", "COOL", "GREAT", "WOW"};
+
+  // Each voxel's full health and the voxels resting on it, in _voxels order; read by Setup.
+  void SetVoxelData(std::vector<float> health, DependencyGraph dependencies);
+
+  // Called by the level installer: the camera, the feedback player, the voxels' set-up and
+  // colours, and the destruction state.
+  void Setup();
+  void OnUpdate() override;
+
+  // The level ended without a win: coins still queued are dropped.
+  void StopCoins() { destruction_.StopCoins(); }
+
+  VoxelDestruction& Destruction() { return destruction_; }
+  const VoxelDestruction& Destruction() const { return destruction_; }
+  Voxel* VoxelAt(VoxelIndex v) const;
+
+  engine::Event<> OnFullDestroyModelEvent;
+  engine::Event<float> OnProgressDestroyObjectEvent;
+
+ private:
+  void VoxelPosed(VoxelIndex v) override;
+  void VoxelBroken(VoxelIndex v) override;
+  void VoxelFinished(VoxelIndex v) override;
+  void ExplosionEffect(engine::Vec3 at) override;
+  void DebrisEffect(engine::Vec3 at) override;
+  void MediumHit() override;
+  void BigHit() override;
+  void SpawnCoin(engine::Vec3 at) override;
+
+  VoxelDestruction destruction_{this};
+  std::vector<float> health_;
+  DependencyGraph dependencies_;
+  engine::Ref<engine::Camera> camera_;
+  engine::Ref<engine::FeedbackPlayer> feedbacks_;
+  engine::FloatingTextFeedback* floatingText_ = nullptr;
+  engine::ConnectionList connections_;
+};
+
+}  // namespace game

@@ -1,0 +1,111 @@
+// The coin wallet and the coins' flight to the HUD icon.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/Stores.h"
+#include "engine/TempDir.h"
+#include "game/level/coins/CoinFlight.h"
+#include "game/level/coins/CoinsController.h"
+
+using engine::Vec3;
+using game::CoinFlight;
+using game::CoinsController;
+
+namespace {
+
+class LevelCoinsTest : public ::testing::Test {
+ protected:
+  vktest::TempDir dir;
+  engine::SaveFile save{dir / "save.json"};
+};
+
+}  // namespace
+
+TEST_F(LevelCoinsTest, LoadSetsTheWalletFromTheSaveFile) {
+  save.SetInt("CointsValueKey", 40);
+  CoinsController wallet(save);
+  std::vector<int> seen;
+  auto c = wallet.OnCoinsChanged().Connect([&](int coins) { seen.push_back(coins); });
+  wallet.AddCoins(5);
+  wallet.Load();
+  wallet.Load();  // again: still the saved value, never the sum
+  EXPECT_EQ(wallet.Coins(), 40);
+  EXPECT_EQ(seen, (std::vector<int>{5, 40, 40}));
+  save.SetInt("CointsValueKey", -7);
+  wallet.Load();
+  EXPECT_EQ(wallet.Coins(), 0);
+}
+
+TEST_F(LevelCoinsTest, TheWalletSaturatesAndNeverGoesBelowZero) {
+  CoinsController wallet(save);
+  wallet.AddCoins(std::numeric_limits<int>::max() - 1);
+  wallet.AddCoins(10);
+  EXPECT_EQ(wallet.Coins(), std::numeric_limits<int>::max());
+  wallet.Reduce(std::numeric_limits<int>::max() - 5);
+  EXPECT_EQ(wallet.Coins(), 5);
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), 5);  // Reduce saves
+  wallet.Reduce(50);
+  EXPECT_EQ(wallet.Coins(), 0);
+  EXPECT_FALSE(wallet.CheckPurchase(1));
+  EXPECT_TRUE(wallet.CheckPurchase(0));
+  wallet.Reduce(std::numeric_limits<int>::min());  // a negative reduction saturates too
+  EXPECT_EQ(wallet.Coins(), std::numeric_limits<int>::max());
+  wallet.AddCoins(3);
+  wallet.Save();
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), std::numeric_limits<int>::max());
+}
+
+TEST_F(LevelCoinsTest, ThreeCoinsArrivingInOneFrameCreditNineWithBoundedBumps) {
+  CoinsController wallet(save);
+  std::vector<CoinFlight::CoinId> returned;
+  game::CoinFlightSettings settings;
+  settings.valueAddScale = 0.5f;
+  settings.maxScale = 2.0f;
+  CoinFlight flight(settings, [&](CoinFlight::CoinId id) { returned.push_back(id); });
+  flight.Setup(&wallet);
+  Vec3 icon{500, 900, 0};
+  for (CoinFlight::CoinId id : {1, 2, 3}) flight.Add(id, icon + Vec3{10.0f * static_cast<float>(id), 0, 0});
+  flight.Add(4, {0, 0, 0});
+  flight.Tick(1.0f / 60, icon);
+  EXPECT_EQ(returned, (std::vector<CoinFlight::CoinId>{1, 2, 3}));
+  EXPECT_EQ(wallet.Coins(), 9);
+  EXPECT_EQ(flight.LevelCoinsReward(), 9);
+  EXPECT_NEAR(flight.IconScale().Length(), 2.0f, 1e-5f);  // each bump clamped to the longest scale
+  ASSERT_EQ(flight.Coins().size(), 1u);
+  // The far coin curves in over the next frames.
+  for (int f = 0; f < 120 && !flight.Coins().empty(); ++f) flight.Tick(1.0f / 60, icon);
+  EXPECT_EQ(wallet.Coins(), 12);
+}
+
+TEST_F(LevelCoinsTest, AfterTheLevelEndsCoinsReturnUncredited) {
+  CoinsController wallet(save);
+  std::vector<CoinFlight::CoinId> returned;
+  CoinFlight flight({}, [&](CoinFlight::CoinId id) { returned.push_back(id); });
+  flight.Setup(&wallet);
+  flight.Add(7, {0, 0, 0});
+  flight.Add(8, {10, 10, 0});
+  flight.Clear();
+  EXPECT_EQ(returned, (std::vector<CoinFlight::CoinId>{7, 8}));
+  EXPECT_FALSE(flight.Add(9, {0, 0, 0}));  // a coin spawned after the end goes straight back
+  EXPECT_EQ(returned.back(), 9u);
+  flight.Tick(1.0f, {0, 0, 0});
+  EXPECT_EQ(wallet.Coins(), 0);
+  flight.AddCoin(20);  // the fail screen's consolation coins still count
+  EXPECT_EQ(wallet.Coins(), 20);
+  flight.Setup(&wallet);  // the next level opens it again
+  EXPECT_TRUE(flight.Add(10, {0, 0, 0}));
+}
+
+TEST_F(LevelCoinsTest, TheIconsScaleSettlesEvenAfterALongFrame) {
+  CoinFlight flight({}, nullptr);
+  flight.Setup(nullptr);
+  flight.SetIconScale({2, 2, 2});
+  flight.Tick(1.0f, {0, 0, 0});  // a factor of 5 unclamped would throw it to -3
+  EXPECT_EQ(flight.IconScale(), Vec3::One());
+  flight.SetIconScale({2, 2, 2});
+  flight.Tick(0.1f, {0, 0, 0});
+  EXPECT_NEAR(flight.IconScale().x, 1.5f, 1e-6f);
+}
