@@ -78,7 +78,6 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     core::QelvProcessState::ResetAll();
-    game::SingletonRegistry::ResetAll();
     engine::Stores::Reset();
     engine::Haptics::Reset();
     game::RewardedVideoSource::SetFinder({});
@@ -88,7 +87,6 @@ class WindowTest : public ::testing::Test {
     skins.reset();
     engine.Shutdown();
     game::RewardedVideoSource::SetFinder({});
-    game::SingletonRegistry::ResetAll();
     core::QelvProcessState::ResetAll();
     engine::Stores::Reset();
   }
