@@ -59,4 +59,9 @@ engine::Event<float>& LevelModel::OnProgressDestroyObjectEvent() { return model_
 engine::Event<>& LevelModel::OnFullDestroyModelEvent() { return model_->OnFullDestroyModelEvent; }
 void LevelModel::Setup() { model_->Setup(); }
 
+float LevelModel::DestroyedFraction() const {
+  const VoxelDestruction& d = model_->Destruction();
+  return d.Count() == 0 ? 0.0f : static_cast<float>(d.TotalDestroyed()) / static_cast<float>(d.Count());
+}
+
 }  // namespace game

@@ -60,6 +60,7 @@ class LevelModel final : public ILevelModel {
   engine::Event<float>& OnProgressDestroyObjectEvent() override;
   engine::Event<>& OnFullDestroyModelEvent() override;
   void Setup() override;
+  float DestroyedFraction() const override;
 
  private:
   DestructibleObject* model_;

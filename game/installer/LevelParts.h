@@ -26,6 +26,8 @@ class ILevelModel {
   // Once the destroyed fraction passes the win fraction.
   virtual engine::Event<>& OnFullDestroyModelEvent() = 0;
   virtual void Setup() = 0;
+  // The fraction of the voxels destroyed so far, 0..1.
+  virtual float DestroyedFraction() const = 0;
 };
 
 class ILevelSlingshot : public IScreenSlingshot, public IPlayerSlingshot {

@@ -29,6 +29,7 @@ struct FakeModel : game::ILevelModel {
   engine::Event<float>& OnProgressDestroyObjectEvent() override { return progress; }
   engine::Event<>& OnFullDestroyModelEvent() override { return won; }
   void Setup() override { ++setups; }
+  float DestroyedFraction() const override { return 0; }
 };
 
 struct FakeGun : game::ILevelSlingshot {
