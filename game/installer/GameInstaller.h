@@ -2,6 +2,9 @@
 // wakes it builds the level's objects (LevelBuild), sets Setup on its first frame, runs the
 // tick passes each frame, and tears everything down with its scene.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "engine/Component.h"
 #include "game/Tick.h"
 #include "game/installer/LevelBuild.h"
@@ -12,6 +15,9 @@ class GameInstaller : public engine::Component, public IUpdater {
  public:
   // Scene data; root is this object.
   LevelScene scene;
+  // Objects the scene's references point into (adapters, assets): they live exactly as long as
+  // the installer, so its teardown never meets one already gone.
+  std::vector<std::shared_ptr<void>> owned;
 
   void AddTo(ITickable& tick) override { build_.Ticks().AddTo(tick); }
   void RemoveFrom(ITickable& tick) override { build_.Ticks().RemoveFrom(tick); }
