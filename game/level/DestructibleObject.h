@@ -12,6 +12,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderWorld.h"
 #include "game/level/LevelServices.h"
 #include "game/level/VoxelDestruction.h"
 
@@ -76,7 +77,17 @@ class DestructibleObject : public engine::Component, private IDestructionView {
   void BigHit() override;
   void SpawnCoin(engine::Vec3 at) override;
 
+  // Writes a voxel's pose to its transform (its collider and renderer follow).
+  void WritePose(VoxelIndex v);
+
   VoxelDestruction destruction_{this};
+  // Flying debris has no collider, so during its flight only its drawn instance is moved;
+  // its transform catches up when the flight ends.
+  std::vector<engine::render::MeshInstanceId> instances_;
+  std::weak_ptr<engine::render::RenderWorld> world_;
+  engine::render::RenderWorld* frameWorld_ = nullptr;
+  engine::Vec3 voxelScale_ = engine::Vec3::One();
+  bool rootAtOrigin_ = true;
   std::vector<float> health_;
   DependencyGraph dependencies_;
   engine::Ref<engine::Camera> camera_;
