@@ -1,8 +1,96 @@
+// The vorlakin program: parses the command line, opens the stores under the data directory,
+// starts the embedded network server, makes every subsystem's start-up registrations
+// explicitly, boots through the boot scene and runs the frame loop: headless in fixed frames,
+// or drawn in a window (or offscreen for --screenshot).
+#include <chrono>
 #include <cstdio>
+#include <csignal>
+#include <thread>
 
-#include "engine/Log.h"
+#include "analytics/QelvAnalyticsApplication.h"
+#include "app/AppNetwork.h"
+#include "core/QelvBootScene.h"
+#include "core/QelvGameCore.h"
+#include "engine/CommandLine.h"
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/Stores.h"
+#include "engine/render/SceneRenderer.h"
+#include "game/GameRegistration.h"
+#include "server/Server.h"
 
-int main() {
-  engine::Log::Info("vorlakin");
-  return 0;
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::CommandLine commandLine("vorlakin", "Vorlakin, a slingshot voxel-destruction game.");
+  commandLine.AddFlag("headless", "run without a window, as fast as possible, in frames of 1/60 s");
+  commandLine.AddInt("frames", "N", "stop after N frames (0: run until quit)", 0, 0);
+  engine::render::AddRenderOptions(commandLine);
+  app::AddNetworkOptions(commandLine);
+  if (auto exitCode = commandLine.ParseOrExit(argc, argv)) return *exitCode;
+  commandLine.InstallClock();
+  if (!engine::Stores::Open(commandLine.DataDir())) {
+    std::fprintf(stderr, "vorlakin: cannot open the data directory %s\n", commandLine.DataDir().c_str());
+    return 1;
+  }
+  std::string error;
+  auto network = app::StartNetwork(commandLine, error);
+  if (!network) {
+    std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+    return 1;
+  }
+
+  engine::Engine::Options options;
+  options.headless = commandLine.Flag("headless");
+  engine::Engine engine(options);
+
+  // Start-up registrations, in the order the phases need them: the core first, then the
+  // subsystems that take part in the boot, then the boot scene.
+  core::QelvGameCore::RegisterStartup(engine);
+  analytics::QelvAnalyticsApplication::RegisterWithCore();
+  game::RegisterGame(engine);
+  engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  // A window, or offscreen for a screenshot; headless runs draw nothing.
+  std::unique_ptr<engine::render::SceneRenderer> renderer;
+  const bool screenshot = commandLine.Given("screenshot");
+  if (!options.headless || screenshot) {
+    auto launch = engine::render::RenderLaunchFrom(commandLine);
+    renderer = engine::render::SceneRenderer::Launch(engine, launch, error);
+    if (!renderer) {
+      std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+      return 1;
+    }
+    engine.AddSystem(engine::SystemPhase::FrameStart, [&engine] {
+      if (gStop) engine.RequestQuit();
+    });
+  }
+  if (!engine.Boot(core::kBootSceneName)) return 1;
+
+  if (renderer) {
+    int code = renderer->Run();
+    engine.Shutdown();
+    return code;
+  }
+
+  const long long frames = commandLine.Int("frames");
+  const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);
+  auto next = std::chrono::steady_clock::now();
+  for (long long frame = 0; frames == 0 || frame < frames; ++frame) {
+    if (gStop || engine.quitRequested() || engine::Platform::QuitRequested()) break;
+    engine.Step();
+    if (!options.headless) {
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  const bool booted = core::BootFinished();
+  engine.Shutdown();
+  return booted ? 0 : 1;
 }

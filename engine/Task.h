@@ -135,6 +135,9 @@ inline detail::MainThreadAwaiter SwitchToMainThread() { return {}; }
 inline detail::ThreadPoolAwaiter SwitchToThreadPool() { return {}; }
 
 // Runs fn on the thread pool; the awaiting task continues on the main thread with its result.
+// With GCC 12, keep temporaries that own resources (a lambda capturing a shared_ptr or a
+// string by value) out of the co_await expression itself: the compiler destroys them twice.
+// Make the task first (auto t = RunOnThreadPool(std::move(work));) and then co_await t.
 template <typename Fn>
 auto RunOnThreadPool(Fn fn) -> Task<std::invoke_result_t<Fn>> {
   using R = std::invoke_result_t<Fn>;
@@ -163,10 +166,12 @@ auto RunOnThreadPool(Fn fn) -> Task<std::invoke_result_t<Fn>> {
       if constexpr (!std::is_void_v<R>) return std::move(*result);
     }
   };
+  // A named awaiter: GCC 12 destroys a braced temporary in a co_await twice.
+  Awaiter awaiter{std::move(fn), {}, {}};
   if constexpr (std::is_void_v<R>) {
-    co_await Awaiter{std::move(fn), {}, {}};
+    co_await awaiter;
   } else {
-    co_return co_await Awaiter{std::move(fn), {}, {}};
+    co_return co_await awaiter;
   }
 }
 }  // namespace Tasks

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/camera/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
@@ -56,6 +57,26 @@ void PunchScaleFeedback::Play(FeedbackPlayer& player, Vec3) {
   GameObject* go = target.Get() ? target.Get() : player.gameObject();
   Tweens::Kill(go);
   Tweens::PunchScale(go->transform(), punch, duration, vibrato, elasticity);
+}
+
+void HapticFeedback::Play(FeedbackPlayer&, Vec3) {
+  try {
+    Haptics::Play(preset);
+  } catch (const std::exception& e) {
+    Log::Info(std::string("feedback: haptics failed: ") + e.what());
+  }
+}
+
+float SoundFeedback::Duration() const { return clip ? static_cast<float>(clip->length()) : 0.0f; }
+
+void SoundFeedback::Play(FeedbackPlayer&, Vec3) {
+  if (!clip) {
+    Log::Warning("feedback: a sound entry has no clip");
+    return;
+  }
+  AudioSystem& audio = AudioSystem::Get();
+  float v = volume * audio.ChannelVolume(AudioChannel::Effects) * audio.masterVolume();
+  audio.backend().Play(clip, false, v);
 }
 
 void FeedbackPlayer::Play() { Play(gameObject()->transform().position()); }

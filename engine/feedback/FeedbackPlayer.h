@@ -11,10 +11,12 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
 
+class AudioClip;
 class Canvas;
 class FeedbackPlayer;
 
@@ -60,6 +62,23 @@ class PunchScaleFeedback : public FeedbackEntry {
   int vibrato = 5;
   float elasticity = 1;
   float Duration() const override { return duration; }
+  void Play(FeedbackPlayer& player, Vec3 position) override;
+};
+
+// A haptic preset; a failing haptics library is logged, never passed on.
+class HapticFeedback : public FeedbackEntry {
+ public:
+  HapticPreset preset = HapticPreset::LightImpact;
+  float Duration() const override { return 0; }
+  void Play(FeedbackPlayer& player, Vec3 position) override;
+};
+
+// A sound, played once on the effects channel.
+class SoundFeedback : public FeedbackEntry {
+ public:
+  std::shared_ptr<const AudioClip> clip;
+  float volume = 1;
+  float Duration() const override;
   void Play(FeedbackPlayer& player, Vec3 position) override;
 };
 

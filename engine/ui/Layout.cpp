@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiParts.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ namespace {
 
 bool Takes(const GameObject& go) {
   if (!go.activeInHierarchy()) return false;
-  const LayoutElement* le = go.GetComponent<LayoutElement>();
+  const LayoutElement* le = UiParts::Of(go).layoutElement;
   return !(le && le->enabled() && le->ignoreLayout);
 }
 
@@ -21,14 +22,14 @@ std::vector<RectTransform*> LayoutChildren(const GameObject& parent, bool revers
   for (Transform* t : parent.transform().children()) {
     GameObject& go = t->gameObject();
     if (!Takes(go)) continue;
-    if (RectTransform* rt = go.GetComponent<RectTransform>()) out.push_back(rt);
+    if (RectTransform* rt = UiParts::Of(go).rect) out.push_back(rt);
   }
   if (reverse) std::reverse(out.begin(), out.end());
   return out;
 }
 
 LayoutGroup* GroupOf(const GameObject& go) {
-  LayoutGroup* g = go.GetComponent<LayoutGroup>();
+  LayoutGroup* g = UiParts::Of(go).layoutGroup;
   return g && g->enabled() ? g : nullptr;
 }
 
@@ -53,7 +54,7 @@ LayoutSizes ChildSizes(const LayoutGroup& g, RectTransform& child, int axis) {
   } else {
     float size = axis == 0 ? child.rect().width : child.rect().height;
     s = {size, size, 0};
-    if (const LayoutElement* le = child.GetComponent<LayoutElement>(); le && le->enabled())
+    if (const LayoutElement* le = UiParts::Of(*child.gameObject()).layoutElement; le && le->enabled())
       if ((axis == 0 ? le->flexibleWidth : le->flexibleHeight) >= 0) s.flexible = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
   }
   if (Expands(g, axis)) s.flexible = std::max(s.flexible, 1.0f);
@@ -87,18 +88,27 @@ LayoutSizes GroupSizes(const LayoutGroup& g, int axis) {
 }
 
 void PlaceChild(RectTransform& child, int axis, float start, float size, bool setSize) {
-  Vec2 pivot = child.pivot();
-  if (!(child.anchorMin() == Vec2{0, 1}) || !(child.anchorMax() == Vec2{0, 1})) child.SetAnchors({0, 1}, {0, 1});
+  const Vec2 pivot = child.pivot();
   Vec2 delta = child.sizeDelta();
-  if (setSize) {
-    (axis == 0 ? delta.x : delta.y) = size;
-    child.SetSizeDelta(delta);
+  const Rect parent = child.parentRect() ? child.parentRect()->rect() : Rect{};
+  // With both anchors at the top-left corner the size is the size delta.
+  if (!(child.anchorMin() == Vec2{0, 1}) || !(child.anchorMax() == Vec2{0, 1})) {
+    Rect now = child.rect();
+    delta = now.size();
   }
-  float actual = axis == 0 ? child.rect().width : child.rect().height;
+  if (setSize) (axis == 0 ? delta.x : delta.y) = size;
+  const float actual = axis == 0 ? delta.x : delta.y;
   Vec2 pos = child.anchoredPosition();
+  if (!(child.anchorMin() == Vec2{0, 1}) || !(child.anchorMax() == Vec2{0, 1})) {
+    // Re-express the other axis's position against the new anchors so it does not move.
+    Vec2 oldRef{parent.x + parent.width * (child.anchorMin().x + (child.anchorMax().x - child.anchorMin().x) * pivot.x),
+                parent.y + parent.height * (child.anchorMin().y + (child.anchorMax().y - child.anchorMin().y) * pivot.y)};
+    Vec2 newRef{parent.x, parent.y + parent.height};
+    pos = pos + oldRef - newRef;
+  }
   if (axis == 0) pos.x = start + actual * pivot.x;
   else pos.y = -(start + actual * (1 - pivot.y));
-  child.SetAnchoredPosition(pos);
+  child.SetLayout({0, 1}, {0, 1}, delta, pos);
 }
 
 void ArrangeAxis(LayoutGroup& g, int axis) {
@@ -166,10 +176,11 @@ void FitSelf(ContentSizeFitter& f) {
 void RebuildNode(RectTransform& rt) {
   GameObject& go = *rt.gameObject();
   if (!go.activeInHierarchy()) return;
-  if (auto* f = go.GetComponent<ContentSizeFitter>(); f && f->enabled()) FitSelf(*f);
+  if (auto* f = UiParts::Of(go).fitter; f && f->enabled()) FitSelf(*f);
   if (LayoutGroup* g = GroupOf(go)) g->SetChildren();
-  for (Transform* t : go.transform().children())
-    if (RectTransform* c = t->gameObject().GetComponent<RectTransform>()) RebuildNode(*c);
+  const auto& children = go.transform().children();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (RectTransform* c = UiParts::Of(children[i]->gameObject()).rect) RebuildNode(*c);
 }
 
 }  // namespace
@@ -182,13 +193,14 @@ void LayoutGroup::SetChildren() {
 LayoutSizes LayoutRebuilder::SizesOf(RectTransform& rect, int axis) {
   GameObject& go = *rect.gameObject();
   LayoutSizes s;
+  const UiParts& parts = UiParts::Of(go);
   if (LayoutGroup* g = GroupOf(go)) {
     s = GroupSizes(*g, axis);
-  } else if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) {
+  } else if (const Text* t = parts.text; t && t->enabled()) {
     Vec2 p = t->PreferredSize(axis == 1 ? rect.rect().width : 0);
     s.preferred = axis == 0 ? p.x : p.y;
   }
-  if (const LayoutElement* le = go.GetComponent<LayoutElement>(); le && le->enabled()) {
+  if (const LayoutElement* le = UiParts::Of(go).layoutElement; le && le->enabled()) {
     float mn = axis == 0 ? le->minWidth : le->minHeight;
     float pr = axis == 0 ? le->preferredWidth : le->preferredHeight;
     float fl = axis == 0 ? le->flexibleWidth : le->flexibleHeight;

@@ -1,18 +1,48 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ui/UiParts.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
+namespace {
+std::uint64_t gSizesVersion = 1;
+}  // namespace
+
+void RectTransform::SizesChanged() { ++gSizesVersion; }
+
+namespace {
+std::uint64_t gRectStamp = 1;  // moves on whenever a RectTransform comes or goes
+}  // namespace
+
+RectTransform::RectTransform() {
+  ++gRectStamp;
+  SizesChanged();
+}
+
+RectTransform::~RectTransform() {
+  ++gRectStamp;
+  SizesChanged();
+}
+
 RectTransform& RectTransform::Require(GameObject& go) {
-  if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
+  if (auto* rt = UiParts::Of(go).rect) return *rt;
   return *go.AddComponent<RectTransform>();
 }
 
+RectTransform* RectTransform::Of(const GameObject* go) { return go ? UiParts::Of(*go).rect : nullptr; }
+
 RectTransform* RectTransform::parentRect() const {
-  Transform* p = gameObject()->transform().parent();
-  return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+  const Transform* p = gameObject()->transform().parent();
+  if (p != parentTransform_ || parentStamp_ != gRectStamp) {
+    parentTransform_ = p;
+    parentStamp_ = gRectStamp;
+    parentRect_ = p ? UiParts::Of(p->gameObject()).rect : nullptr;
+  }
+  return parentRect_;
 }
 
 Rect RectTransform::ParentRect() const {
@@ -60,12 +90,14 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 void RectTransform::SetAnchorMin(Vec2 v) {
   Sync();
   anchorMin_ = v;
+  SizesChanged();
   Write();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v) {
   Sync();
   anchorMax_ = v;
+  SizesChanged();
   Write();
 }
 
@@ -73,18 +105,21 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Sync();
   anchorMin_ = min;
   anchorMax_ = max;
+  SizesChanged();
   Write();
 }
 
 void RectTransform::SetPivot(Vec2 v) {
   Sync();
   pivot_ = v;
+  SizesChanged();
   Write();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
   Sync();
   sizeDelta_ = v;
+  SizesChanged();
   Write();  // children follow when they next sync
 }
 
@@ -94,6 +129,7 @@ void RectTransform::Stretch() {
   anchorMax_ = {1, 1};
   sizeDelta_ = {0, 0};
   anchoredPosition_ = {0, 0};
+  SizesChanged();
   Write();
 }
 
@@ -105,11 +141,28 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
   SetSizeDelta(d);
 }
 
+void RectTransform::SetLayout(Vec2 min, Vec2 max, Vec2 size, Vec2 position) {
+  Sync();
+  if (!(min == anchorMin_) || !(max == anchorMax_) || !(size == sizeDelta_)) {
+    anchorMin_ = min;
+    anchorMax_ = max;
+    sizeDelta_ = size;
+    SizesChanged();
+  }
+  anchoredPosition_ = position;
+  Write();
+}
+
 Rect RectTransform::rect() const {
-  Rect parent = ParentRect();
+  RectTransform* p = parentRect();  // a new parent means a new size
+  if (cachedVersion_ == gSizesVersion && cachedParent_ == p) return cachedRect_;
+  Rect parent = p ? p->rect() : Rect{};
   Vec2 s{parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
          parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
-  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+  cachedRect_ = {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+  cachedVersion_ = gSizesVersion;
+  cachedParent_ = p;
+  return cachedRect_;
 }
 
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
@@ -137,9 +190,15 @@ Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
-  Vec3 s = gameObject()->transform().lossyScale();
-  if (std::fabs(s.x) < 1e-12f || std::fabs(s.y) < 1e-12f) return false;  // scaled to nothing
-  return rect().Contains(ScreenToLocal(screen));
+  Sync();
+  // Screen-space UI lies in the z = 0 plane: invert the 2D part of the world matrix only.
+  const Mat4& m = gameObject()->transform().localToWorldMatrix();
+  const float a = m(0, 0), b = m(1, 0), c = m(0, 1), d = m(1, 1);
+  const float det = a * d - b * c;
+  if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+  const float px = screen.x - m(0, 3), py = screen.y - m(1, 3);
+  const Vec2 local{(d * px - c * py) / det, (a * py - b * px) / det};
+  return rect().Contains(local);
 }
 
 }  // namespace engine

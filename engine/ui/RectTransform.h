@@ -16,9 +16,11 @@ enum class RectAxis { Horizontal, Vertical };
 
 class RectTransform : public Component {
  public:
+  RectTransform();
+  ~RectTransform() override;
   // The RectTransform of an object, added when it has none.
   static RectTransform& Require(GameObject& go);
-  static RectTransform* Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+  static RectTransform* Of(const GameObject* go);
 
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }
@@ -35,6 +37,8 @@ class RectTransform : public Component {
   void Stretch();
   // Sets the size along an axis, keeping the anchors.
   void SetSizeWithCurrentAnchors(RectAxis axis, float size);
+  // Anchors, size delta and anchored position at once (what a layout does to its children).
+  void SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta, Vec2 anchoredPosition);
 
   // The rectangle in local space (around the pivot) and its size.
   Rect rect() const;
@@ -64,6 +68,16 @@ class RectTransform : public Component {
   mutable Vec2 anchoredPosition_{};
   mutable Vec3 writtenLocal_{};
   mutable bool written_ = false;
+  // Sizes depend only on the anchors, pivots and size deltas up the chain; any change of one
+  // anywhere moves the shared version on and the cached rectangles are computed again.
+  mutable Rect cachedRect_{};
+  mutable std::uint64_t cachedVersion_ = 0;
+  mutable const RectTransform* cachedParent_ = nullptr;
+  static void SizesChanged();
+  // The parent's RectTransform, kept while the parent and the set of RectTransforms stay.
+  mutable const Transform* parentTransform_ = nullptr;
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable std::uint64_t parentStamp_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiParts.h"
 
 namespace engine {
 
@@ -19,7 +20,7 @@ void Selectable::OnDisable() {
 bool Selectable::IsInteractable() const {
   if (!interactable_) return false;
   for (Transform* t = &gameObject()->transform(); t; t = t->parent()) {
-    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>()) {
+    for (CanvasGroup* g : UiParts::Of(t->gameObject()).groups) {
       if (!g->enabled()) continue;
       if (!g->interactable) return false;
       if (g->ignoreParentGroups) return true;
@@ -42,6 +43,8 @@ SelectionState Selectable::currentState() const {
 }
 
 void Selectable::ApplyTint() {
+  // A graphic added after the control still gets tinted unless another one was chosen.
+  if (targetGraphic.IsEmpty()) targetGraphic = GetComponent<Graphic>();
   Graphic* g = targetGraphic.Get();
   if (!g) return;
   if (transition != Transition::ColorTint) {

@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiParts.h"
 #include "engine/ui/UiWalk.h"
 
 namespace engine {
@@ -22,7 +23,8 @@ struct WalkState {
 
 void WalkObject(GameObject& go, Canvas* canvas, WalkState state, const std::function<void(const UiVisit&)>& fn) {
   if (!go.activeInHierarchy()) return;
-  for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+  const UiParts& parts = UiParts::Of(go);
+  for (CanvasGroup* g : parts.groups) {
     if (!g->enabled()) continue;
     if (g->ignoreParentGroups) {
       state.alpha = g->alpha;
@@ -32,13 +34,14 @@ void WalkObject(GameObject& go, Canvas* canvas, WalkState state, const std::func
       state.blocks = state.blocks && g->blocksRaycasts;
     }
   }
-  if (RectMask* mask = go.GetComponent<RectMask>(); mask && mask->enabled()) {
-    if (RectTransform* rt = go.GetComponent<RectTransform>()) {
+  if (RectMask* mask = parts.mask; mask && mask->enabled()) {
+    if (RectTransform* rt = parts.rect) {
       Rect r = rt->ScreenRect();
       state.clip = state.clip ? state.clip->Intersect(r) : r;
     }
   }
-  for (Graphic* g : go.GetComponents<Graphic>()) {
+  const std::vector<Graphic*> graphics = parts.graphics;  // the visit may look the object up again
+  for (Graphic* g : graphics) {
     if (!g->enabled()) continue;
     fn(UiVisit{g, canvas, state.alpha, state.blocks, state.clip});
   }
@@ -73,7 +76,7 @@ void Ui::UpdateCanvases() {
     c->FitToScreen();
     LayoutRebuilder::ForceRebuildLayoutImmediate(c->rectTransform());
     WalkAll(*c->gameObject(), [](GameObject& go) {
-      if (RectTransform* rt = go.GetComponent<RectTransform>()) rt->Sync();
+      if (RectTransform* rt = UiParts::Of(go).rect) rt->Sync();
     });
   }
 }
@@ -81,7 +84,7 @@ void Ui::UpdateCanvases() {
 std::vector<UiDrawItem> Ui::CollectDrawList() {
   UpdateCanvases();
   WalkUiObjects([](GameObject& go) {
-    for (Selectable* s : go.GetComponents<Selectable>()) s->ApplyTint();
+    for (Selectable* s : UiParts::Of(go).selectables) s->ApplyTint();
   });
   std::vector<UiDrawItem> items;
   int order = 0;

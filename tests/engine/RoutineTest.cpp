@@ -273,3 +273,23 @@ TEST(TestEngineServices, InjectsClockAndRandomForItsLifetime) {
   }
   EXPECT_EQ(Clock::Current(), before);
 }
+
+TEST_F(RoutineTest, ThreadPoolWorkKeepsItsCapturedState) {
+  // The work's captures must live until it ran, whatever the awaiter's storage.
+  auto big = std::make_shared<std::vector<int>>(1000, 7);
+  int sum = 0;
+  bool done = false;
+  auto t = [](std::shared_ptr<std::vector<int>> data, int& out, bool& d) -> Task<> {
+    // No temporaries with destructors inside the co_await itself: GCC 12 destroys those twice.
+    auto work = [data] {
+      int s = 0;
+      for (int v : *data) s += v;
+      return s;
+    };
+    auto task = Tasks::RunOnThreadPool(std::move(work));
+    out = co_await task;
+    d = true;
+  }(big, sum, done);
+  EXPECT_TRUE(engine.StepUntil([&] { return done; }, 100000));
+  EXPECT_EQ(sum, 7000);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TestEngine.h"
+#include "engine/audio/Audio.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
 #include "engine/feedback/FeedbackPlayer.h"
@@ -74,6 +75,20 @@ TEST_F(UiFeedbackTest, EntriesWaitForTheirDelayAndStopCancels) {
   player->Stop();
   engine.StepFrames(4, 0.25);
   EXPECT_EQ(calls, 1);
+
+  // Sound and haptic entries; a failing haptics library does not stop the rest.
+  auto& sound = player->Add<SoundFeedback>();
+  sound.clip = AudioClip::Tone("praise", 600, 0.1f);
+  player->Add<HapticFeedback>();
+  Haptics::Reset();
+  Haptics::SetFailing(true);
+  player->Play();
+  Haptics::Reset();
+  ASSERT_EQ(AudioSystem::Get().nullBackend()->Log().size(), 1u);
+  EXPECT_EQ(AudioSystem::Get().nullBackend()->Log()[0].clip, "praise");
+  player->Play();
+  EXPECT_EQ(Haptics::PlayedCount(), 1);
+  Haptics::Reset();
 
   // Behind the camera there is nowhere to show a text.
   auto& floating = player->Add<FloatingTextFeedback>();

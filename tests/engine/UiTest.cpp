@@ -528,3 +528,15 @@ TEST_F(UiTest, ImmediateLabelsAreKeptForTheRenderer) {
   engine.StepFrames(2);
   EXPECT_TRUE(ImmediateUi::Labels().empty());
 }
+
+TEST_F(UiTest, AReparentedElementTakesItsNewParentsSize) {
+  GameObject* small = Element("small", nullptr, {-200, 0}, {100, 100});
+  GameObject* big = Element("big", nullptr, {200, 0}, {400, 400});
+  GameObject* fill = Element("fill", small, {0, 0}, {0, 0});
+  RectTransform& f = RectTransform::Require(*fill);
+  f.Stretch();
+  EXPECT_NEAR(f.rect().width, 100, 1e-3);
+  fill->transform().SetParent(&big->transform(), false);
+  EXPECT_NEAR(f.rect().width, 400, 1e-3);
+  ExpectRect(f.ScreenRect(), 540, 760, 400, 400);
+}

@@ -1,0 +1,49 @@
+#include "app/AppNetwork.h"
+
+#include "engine/Url.h"
+#include "network/client/NetworkConfig.h"
+#include "network/client/QuosaGamesConstants.h"
+#include "server/Server.h"
+
+namespace app {
+
+void AddNetworkOptions(engine::CommandLine& commandLine) {
+  commandLine.AddString("server", "URL", "use the network server at URL (https, ending in /) instead of the embedded one", "");
+  commandLine.AddString("server-ca", "FILE", "the CA certificate that signed --server's certificate", "");
+}
+
+std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLine, std::string& error) {
+  std::string loadError;
+  auto config = network::NetworkConfig::Load(&loadError);
+  if (!config) {
+    error = "network settings: " + loadError;
+    return nullptr;
+  }
+  auto setup = std::make_unique<NetworkSetup>();
+  const std::string other = commandLine.String("server");
+  if (!other.empty()) {
+    if (!engine::IsAbsoluteWebUrl(other) || other.rfind("https://", 0) != 0 || other.back() != '/') {
+      error = "--server must be an https address ending in /";
+      return nullptr;
+    }
+    setup->baseAddress = other;
+    setup->caFile = commandLine.String("server-ca");
+  } else {
+    server::ServerOptions options;
+    options.dataDir = commandLine.DataDir() / "server";
+    setup->embedded = std::make_unique<server::Server>(std::move(options));
+    if (!setup->embedded->Start(&error)) {
+      error = "embedded server: " + error;
+      return nullptr;
+    }
+    setup->baseAddress = setup->embedded->BaseAddress();
+    setup->caFile = setup->embedded->CaFile();
+  }
+  config->isDevelopment = false;
+  config->productionServerUrl = setup->baseAddress;
+  config->caFile = setup->caFile.string();
+  network::QuosaGamesConstants::Configure(*config);
+  return setup;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+// The local stand-in for the network's web server, embeddable in a process: the web API over
+// HTTPS on 127.0.0.1 and, on a second loopback port, the plain test-control API. State lives
+// in SQLite under the data directory, beside the generated CA and certificate, so a restart
+// keeps accounts, points and sessions.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Clock.h"
+#include "server/DeploymentSettings.h"
+#include "server/PasswordHasher.h"
+
+namespace server {
+
+struct ServerOptions {
+  std::filesystem::path dataDir;
+  int port = 0;         // 0: a free port
+  int controlPort = 0;  // 0: a free port
+  // Nothing: read from DeploymentSettings::DefaultFile().
+  std::optional<DeploymentSettings> deployment;
+  // This game's package identifier, the store id of its entry in a new games list.
+  std::string storeId = "org.vorlakin.game";
+  std::shared_ptr<engine::IClock> clock;  // null: the system clock
+  int passwordIterations = PasswordHasher::kDefaultIterations;
+  int workerThreads = 64;  // connections served at once (each keep-alive connection holds one)
+};
+
+class Server {
+ public:
+  explicit Server(ServerOptions options);
+  ~Server();  // stops
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Opens the database, makes the certificates when missing, binds both ports and starts
+  // serving; returns once both accept connections. False (and why in error) on failure.
+  bool Start(std::string* error = nullptr);
+  // Stops both services and waits for them; requests in progress finish first.
+  void Stop();
+  bool Running() const;
+
+  int Port() const;
+  int ControlPort() const;
+  std::string BaseAddress() const;     // "https://127.0.0.1:PORT/"
+  std::string ControlAddress() const;  // "http://127.0.0.1:PORT/"
+  std::filesystem::path CaFile() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server
