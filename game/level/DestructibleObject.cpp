@@ -87,6 +87,30 @@ void DestructibleObject::OnUpdate() {
   frameWorld_ = nullptr;
 }
 
+namespace {
+// The voxel of `model` behind a ticker, if it is one.
+Voxel* VoxelOf(ITickable& tick, const DestructibleObject* model) {
+  auto* voxel = dynamic_cast<Voxel*>(&tick);
+  return voxel && voxel->Model() == model ? voxel : nullptr;
+}
+}  // namespace
+
+void DestructibleObject::AddTo(ITickable& tick) {
+  if (Voxel* v = VoxelOf(tick, this)) destruction_.AddTo(v->Index());
+}
+
+void DestructibleObject::RemoveFrom(ITickable& tick) {
+  if (Voxel* v = VoxelOf(tick, this)) destruction_.RemoveFrom(v->Index());
+}
+
+void DestructibleObject::ExplosionStone(Voxel& voxel) {
+  if (voxel.Model() == this) destruction_.ExplosionStone(voxel.Index());
+}
+
+void DestructibleObject::DestroyVoxel(Voxel& voxel) {
+  if (voxel.Model() == this) destruction_.DestroyVoxel(voxel.Index());
+}
+
 void DestructibleObject::WritePose(VoxelIndex v) {
   Voxel* voxel = VoxelAt(v);
   if (!voxel) return;
@@ -118,9 +142,9 @@ void DestructibleObject::VoxelFinished(VoxelIndex v) {
     if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
 }
 
-void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at, engine::Quat::Identity()); }
+void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at); }
 
-void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at, engine::Quat::Identity()); }
+void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at); }
 
 void DestructibleObject::MediumHit() { PlayRandomClip(_mediumHitClips, 0.6f); }
 
@@ -135,7 +159,7 @@ void DestructibleObject::SpawnCoin(Vec3 at) {
   engine::Camera* camera = camera_.Get();
   if (!camera || !_coinsAsset) return;
   Vec3 screen = camera->WorldToScreenPoint(at);
-  engine::GameObject* coin = TakeFromPool(_coinTemplate, {screen.x, screen.y, 0}, engine::Quat::Identity());
+  engine::GameObject* coin = TakeFromPool(_coinTemplate, {screen.x, screen.y, 0});
   if (coin) _coinsAsset->AddCoinsToList(coin);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Object.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderWorld.h"
+#include "game/Tick.h"
 #include "game/level/LevelServices.h"
 #include "game/level/VoxelDestruction.h"
 
@@ -27,7 +28,7 @@ namespace game {
 class CoinsAsset;
 class Voxel;
 
-class DestructibleObject : public engine::Component, private IDestructionView {
+class DestructibleObject : public engine::Component, public IUpdater, private IDestructionView {
  public:
   // Scene data, with the defaults of a new component.
   engine::Vec3 _gravity{0, 10, 0};
@@ -56,6 +57,13 @@ class DestructibleObject : public engine::Component, private IDestructionView {
   // colours, and the destruction state.
   void Setup();
   void OnUpdate() override;
+
+  // A voxel of this model joins (leaves) the flying set; other tickers are ignored.
+  void AddTo(ITickable& tick) override;
+  void RemoveFrom(ITickable& tick) override;
+  // A voxel broke; a piece of debris finished.
+  void ExplosionStone(Voxel& voxel);
+  void DestroyVoxel(Voxel& voxel);
 
   // The level ended without a win: coins still queued are dropped.
   void StopCoins() { destruction_.StopCoins(); }
