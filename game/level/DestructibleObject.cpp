@@ -11,6 +11,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "game/level/EulerRotation.h"
 #include "game/level/Voxel.h"
 #include "game/level/coins/CoinsAsset.h"
 
@@ -32,12 +34,17 @@ void DestructibleObject::Setup() {
 
   engine::render::MaterialPtr material = engine::render::MaterialLibrary::Shared().Find("VoxelColored");
   std::vector<Vec3> positions(_voxels.size());
+  instances_.assign(_voxels.size(), {});
+  const engine::Transform& root = transform();
+  rootAtOrigin_ = root.position() == Vec3{} && root.rotation() == engine::Quat::Identity() && root.lossyScale() == Vec3::One();
+  if (engine::render::SceneRenderer* sr = engine::render::SceneRenderer::Current()) world_ = sr->SharedWorld();
   for (size_t i = 0; i < _voxels.size(); ++i) {
     Voxel* voxel = _voxels[i].Get();
     if (!voxel) continue;
     voxel->Bind(this, static_cast<VoxelIndex>(i));
     voxel->Setup();
     positions[i] = voxel->transform().position();
+    if (i == 0) voxelScale_ = voxel->transform().lossyScale();
     if (_isGradientColorModel) {
       float t = _maxHeight > 0 ? engine::math::Clamp01(positions[i].y / _maxHeight) : 0.0f;
       engine::Color c{_bottomColor.r + (_topColor.r - _bottomColor.r) * t,
@@ -51,6 +58,7 @@ void DestructibleObject::Setup() {
         r->SetPropertyBlock(block);
       }
     }
+    if (engine::render::MeshRenderer* r = voxel->Renderer()) instances_[i] = r->Instance();
   }
   DestructionSettings settings;
   settings.scene.gravity = _gravity;
@@ -72,11 +80,55 @@ void DestructibleObject::Setup() {
   connections_.Add(destruction_.OnFullDestroyModelEvent.Connect([this] { OnFullDestroyModelEvent.Raise(); }));
 }
 
-void DestructibleObject::OnUpdate() { destruction_.Update(engine::Time::deltaTime()); }
+void DestructibleObject::OnUpdate() {
+  std::shared_ptr<engine::render::RenderWorld> world = world_.lock();
+  frameWorld_ = world.get();
+  destruction_.Update(engine::Time::deltaTime());
+  frameWorld_ = nullptr;
+}
+
+namespace {
+// The voxel of `model` behind a ticker, if it is one.
+Voxel* VoxelOf(ITickable& tick, const DestructibleObject* model) {
+  auto* voxel = dynamic_cast<Voxel*>(&tick);
+  return voxel && voxel->Model() == model ? voxel : nullptr;
+}
+}  // namespace
+
+void DestructibleObject::AddTo(ITickable& tick) {
+  if (Voxel* v = VoxelOf(tick, this)) destruction_.AddTo(v->Index());
+}
+
+void DestructibleObject::RemoveFrom(ITickable& tick) {
+  if (Voxel* v = VoxelOf(tick, this)) destruction_.RemoveFrom(v->Index());
+}
+
+void DestructibleObject::ExplosionStone(Voxel& voxel) {
+  if (voxel.Model() == this) destruction_.ExplosionStone(voxel.Index());
+}
+
+void DestructibleObject::DestroyVoxel(Voxel& voxel) {
+  if (voxel.Model() == this) destruction_.DestroyVoxel(voxel.Index());
+}
+
+void DestructibleObject::WritePose(VoxelIndex v) {
+  Voxel* voxel = VoxelAt(v);
+  if (!voxel) return;
+  engine::Transform& t = voxel->transform();
+  if (rootAtOrigin_) {
+    t.SetLocalPosition(destruction_.Position(v));
+    t.SetLocalEulerAngles(destruction_.Euler(v));
+  } else {
+    t.SetPositionAndRotation(destruction_.Position(v), engine::Quat::Euler(destruction_.Euler(v)));
+  }
+}
 
 void DestructibleObject::VoxelPosed(VoxelIndex v) {
-  if (Voxel* voxel = VoxelAt(v))
-    voxel->transform().SetPositionAndRotation(destruction_.Position(v), engine::Quat::Euler(destruction_.Euler(v)));
+  if (frameWorld_ && destruction_.Destroyed(v) && v < instances_.size() && instances_[v].Valid()) {
+    frameWorld_->SetTransform(instances_[v], PoseMatrix(destruction_.Position(v), destruction_.Euler(v), voxelScale_));
+    return;
+  }
+  WritePose(v);
 }
 
 void DestructibleObject::VoxelBroken(VoxelIndex v) {
@@ -85,13 +137,14 @@ void DestructibleObject::VoxelBroken(VoxelIndex v) {
 }
 
 void DestructibleObject::VoxelFinished(VoxelIndex v) {
+  WritePose(v);
   if (Voxel* voxel = VoxelAt(v))
     if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
 }
 
-void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at, engine::Quat::Identity()); }
+void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at); }
 
-void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at, engine::Quat::Identity()); }
+void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at); }
 
 void DestructibleObject::MediumHit() { PlayRandomClip(_mediumHitClips, 0.6f); }
 
@@ -106,7 +159,7 @@ void DestructibleObject::SpawnCoin(Vec3 at) {
   engine::Camera* camera = camera_.Get();
   if (!camera || !_coinsAsset) return;
   Vec3 screen = camera->WorldToScreenPoint(at);
-  engine::GameObject* coin = TakeFromPool(_coinTemplate, {screen.x, screen.y, 0}, engine::Quat::Identity());
+  engine::GameObject* coin = TakeFromPool(_coinTemplate, {screen.x, screen.y, 0});
   if (coin) _coinsAsset->AddCoinsToList(coin);
 }
 

@@ -12,6 +12,8 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderWorld.h"
+#include "game/Tick.h"
 #include "game/level/LevelServices.h"
 #include "game/level/VoxelDestruction.h"
 
@@ -26,7 +28,7 @@ namespace game {
 class CoinsAsset;
 class Voxel;
 
-class DestructibleObject : public engine::Component, private IDestructionView {
+class DestructibleObject : public engine::Component, public IUpdater, private IDestructionView {
  public:
   // Scene data, with the defaults of a new component.
   engine::Vec3 _gravity{0, 10, 0};
@@ -56,6 +58,13 @@ class DestructibleObject : public engine::Component, private IDestructionView {
   void Setup();
   void OnUpdate() override;
 
+  // A voxel of this model joins (leaves) the flying set; other tickers are ignored.
+  void AddTo(ITickable& tick) override;
+  void RemoveFrom(ITickable& tick) override;
+  // A voxel broke; a piece of debris finished.
+  void ExplosionStone(Voxel& voxel);
+  void DestroyVoxel(Voxel& voxel);
+
   // The level ended without a win: coins still queued are dropped.
   void StopCoins() { destruction_.StopCoins(); }
 
@@ -76,7 +85,17 @@ class DestructibleObject : public engine::Component, private IDestructionView {
   void BigHit() override;
   void SpawnCoin(engine::Vec3 at) override;
 
+  // Writes a voxel's pose to its transform (its collider and renderer follow).
+  void WritePose(VoxelIndex v);
+
   VoxelDestruction destruction_{this};
+  // Flying debris has no collider, so during its flight only its drawn instance is moved;
+  // its transform catches up when the flight ends.
+  std::vector<engine::render::MeshInstanceId> instances_;
+  std::weak_ptr<engine::render::RenderWorld> world_;
+  engine::render::RenderWorld* frameWorld_ = nullptr;
+  engine::Vec3 voxelScale_ = engine::Vec3::One();
+  bool rootAtOrigin_ = true;
   std::vector<float> health_;
   DependencyGraph dependencies_;
   engine::Ref<engine::Camera> camera_;

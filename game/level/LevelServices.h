@@ -1,6 +1,6 @@
-// The few level services the voxel model, the slingshot and the coins use: pooled objects by
-// template name, one-shot sounds picked at random from a list, and the light haptic. One place
-// binds them to the game's pools and sound and vibration services.
+// The few level services the voxel model, the slingshot and the coins use, over the game's
+// pools and its sound and vibration services: pooled objects by template name, one-shot
+// sounds picked at random from a list (an empty list plays nothing), and the light haptic.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,8 +14,10 @@ namespace game {
 
 using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
 
-// An object of the template, placed; null (logged) for an unknown template, none for an empty name.
+// An idle object of the template's pool (or a new one), placed; none for an empty name.
 engine::GameObject* TakeFromPool(const std::string& templateName, engine::Vec3 position, engine::Quat rotation);
+// The same with the template's own rotation.
+engine::GameObject* TakeFromPool(const std::string& templateName, engine::Vec3 position);
 void ReturnToPool(engine::GameObject* object);
 // One clip of the list at random, not looping; an empty list plays nothing.
 void PlayRandomClip(const ClipList& clips, float volume);

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "game/Tick.h"
 #include "game/level/VoxelDestruction.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ namespace game {
 
 class DestructibleObject;
 
-class Voxel : public engine::Component {
+class Voxel : public engine::Component, public ITick {
  public:
   // Its trigger on, and a renderer that casts no shadows and uses no probes or occlusion.
   void Setup();
@@ -28,7 +29,7 @@ class Voxel : public engine::Component {
   void Push(engine::Vec3 direction, float power);
   void Destruct(engine::Vec3 direction, float force);
   // One frame of flight (the model ticks its flying voxels itself; this is the same step).
-  void Tick();
+  void Tick() override;
 
   bool Destroyed() const;
   engine::render::MeshRenderer* Renderer() const;

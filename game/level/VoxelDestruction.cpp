@@ -250,10 +250,18 @@ void VoxelDestruction::StopCoins() {
 }
 
 void VoxelDestruction::Update(float dt) {
-  // A voxel may leave the set during its own tick, so a copy is walked.
-  tickCopy_.assign(flying_.begin(), flying_.end());
-  for (VoxelIndex v : tickCopy_)
-    if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+  if (flying_.size() * 8 > Count()) {
+    // Much of the model in the air: visit it in voxel order, which is also the order of the
+    // drawn instances, so the renderer's updates arrive in order. A voxel leaving the set
+    // during its own tick is simply not flying any more.
+    for (VoxelIndex v = 0; v < Count(); ++v)
+      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+  } else {
+    // A voxel may leave the set during its own tick, so a copy is walked.
+    tickCopy_.assign(flying_.begin(), flying_.end());
+    for (VoxelIndex v : tickCopy_)
+      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+  }
 
   for (int k = 0; k < kCoinsPerFrame && !queueNewCoins_.empty(); ++k) {
     Vec3 at = queueNewCoins_.front();

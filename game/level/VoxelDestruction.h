@@ -81,8 +81,15 @@ class VoxelDestruction {
     if (v < Count() && Flying(v)) Tick(v, dt);
   }
 
-  // Set before the model is won: the coins still queued are dropped and no more queue.
+  // The level ended without a win: the coins still queued are dropped and no more queue.
   void StopCoins();
+  // A voxel was destroyed: flight, count, coin, progress, win, effect (nothing after the win).
+  void ExplosionStone(VoxelIndex v);
+  // A piece of debris finished: every second one leaves a debris effect; it leaves the set.
+  void DestroyVoxel(VoxelIndex v);
+  // The flying set: a voxel in it is ticked every frame.
+  void AddTo(VoxelIndex v);
+  void RemoveFrom(VoxelIndex v);
 
   size_t Count() const { return position_.size(); }
   engine::Vec3 Position(VoxelIndex v) const { return position_[v]; }
@@ -117,11 +124,7 @@ class VoxelDestruction {
   enum Flag : std::uint8_t { kDestroyed = 1, kFall = 2, kFinished = 4 };
   static constexpr std::uint32_t kNotFlying = 0xffffffffu;
 
-  void ExplosionStone(VoxelIndex v);
-  void DestroyVoxel(VoxelIndex v);
   void Tick(VoxelIndex v, float dt);
-  void AddTo(VoxelIndex v);
-  void RemoveFrom(VoxelIndex v);
 
   IDestructionView* view_;
   DestructionSettings settings_;

@@ -109,3 +109,72 @@ TEST_F(LevelCoinsTest, TheIconsScaleSettlesEvenAfterALongFrame) {
   flight.Tick(0.1f, {0, 0, 0});
   EXPECT_NEAR(flight.IconScale().x, 1.5f, 1e-6f);
 }
+
+#include "game/IGameState.h"
+#include "game/Tick.h"
+#include "game/level/coins/CoinsAsset.h"
+#include "engine/TestEngine.h"
+
+namespace {
+
+struct States : game::IGameStateChanger {
+  engine::Event<game::GameState> changed;
+  game::GameState state = game::GameState::None;
+  engine::Event<game::GameState>& OnStateChanged() override { return changed; }
+  game::GameState CurrentState() const override { return state; }
+  void SetState(game::GameState s) override {
+    state = s;
+    changed.Raise(s);
+  }
+};
+
+struct Ticks : game::IUpdater {
+  std::vector<game::ITickable*> added;
+  void AddTo(game::ITickable& t) override { added.push_back(&t); }
+  void RemoveFrom(game::ITickable&) override {}
+};
+
+}  // namespace
+
+TEST_F(LevelCoinsTest, TheWalletFollowsTheLevelsStates) {
+  States states;
+  save.SetInt("CointsValueKey", 30);
+  game::CoinsController wallet(save, &states);
+  states.SetState(game::GameState::Setup);
+  EXPECT_EQ(wallet.Coins(), 30);
+  wallet.AddCoins(12);
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), 30);  // crediting does not save
+  states.SetState(game::GameState::GameSave);
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), 42);
+  states.SetState(game::GameState::GameComplete);
+  EXPECT_EQ(wallet.Coins(), 0);
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), 0);
+  wallet.Destroy();
+  wallet.AddCoins(5);
+  states.SetState(game::GameState::GameSave);
+  EXPECT_EQ(save.GetInt("CointsValueKey", -1), 0);
+}
+
+TEST_F(LevelCoinsTest, TheCoinAssetTicksWithTheLevelAndClearsAtItsEnd) {
+  engine::TestEngine engine;
+  States states;
+  Ticks ticks;
+  CoinsController wallet(save);
+  engine::GameObject* canvasObject = engine::GameObject::Create("Canvas");
+  auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+  engine::GameObject* icon = engine::GameObject::Create("Icon", &canvasObject->transform());
+  auto& rect = engine::RectTransform::Require(*icon);
+  game::CoinsAsset coins;
+  coins.Setup(ticks, states, &rect, &wallet, canvas);
+  ASSERT_EQ(ticks.added.size(), 1u);
+  EXPECT_EQ(ticks.added[0], static_cast<game::ITickable*>(&coins));
+  engine::GameObject* coin = engine::GameObject::Create("Coin");
+  coins.AddCoinsToList(coin);
+  EXPECT_EQ(coin->transform().parent(), &canvasObject->transform());
+  states.SetState(game::GameState::GameFail);
+  EXPECT_TRUE(coins.Closed());
+  EXPECT_EQ(coins.InFlight(), 0u);
+  coins.AddCoin(17);  // the fail screen's consolation coins
+  EXPECT_EQ(wallet.Coins(), 17);
+  EXPECT_EQ(coins.LevelCoinsReward(), 17);
+}

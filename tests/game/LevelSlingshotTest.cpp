@@ -117,3 +117,18 @@ TEST(LevelSlingshotTest, MagazineEmptiesOnlyWhenTheLastProjectileEnds) {
   EXPECT_TRUE(m.Ended());
   EXPECT_FALSE(m.Ended() && m.Alive() > 0);
 }
+
+#include "game/level/EulerRotation.h"
+
+TEST(LevelSlingshotTest, TheOneStepEulerRotationIsTheEnginesOwn) {
+  for (Vec3 e : {Vec3{0, 0, 0}, Vec3{90, 0, 0}, Vec3{0, 90, 0}, Vec3{0, 0, 90}, Vec3{50, 200, 310}, Vec3{-30, 75, 359}}) {
+    engine::Quat a = game::QuatFromEuler(e), b = engine::Quat::Euler(e);
+    EXPECT_NEAR(std::fabs(engine::Quat::Dot(a, b)), 1.0f, 1e-5f) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
+TEST(LevelSlingshotTest, ThePoseMatrixIsTheEnginesTRS) {
+  Vec3 t{1, 2, 3}, e{40, 120, 300}, s{0.2f, 0.2f, 0.2f};
+  engine::Mat4 a = game::PoseMatrix(t, e, s), b = engine::Mat4::TRS(t, engine::Quat::Euler(e), s);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-5f) << i;
+}

@@ -20,6 +20,17 @@ void CoinsAsset::Setup(engine::RectTransform* target, ICoinsChanger* coinsChange
   if (target) flight_.SetIconScale(target->transform().localScale());
 }
 
+void CoinsAsset::Setup(IUpdater& updater, IGameStateChanger& stateChanger, engine::RectTransform* target,
+                       ICoinsChanger* coinsChanger, engine::Canvas* canvas) {
+  Setup(target, coinsChanger, canvas);
+  updater.AddTo(*this);
+  stateConnection_ = stateChanger.OnStateChanged().Connect([this](GameState state) { OnGameStateChange(state); });
+}
+
+void CoinsAsset::OnGameStateChange(GameState state) {
+  if (state == GameState::GameFail || state == GameState::GameComplete) Clear();
+}
+
 void CoinsAsset::AddCoinsToList(engine::GameObject* coin) {
   if (!coin) return;
   CoinFlight::CoinId id = nextId_++;
@@ -47,7 +58,10 @@ void CoinsAsset::AddCoin(int value) {
   if (engine::RectTransform* target = target_.Get()) target->transform().SetLocalScale(flight_.IconScale());
 }
 
-void CoinsAsset::Clear() { flight_.Clear(); }
+void CoinsAsset::Clear() {
+  flight_.Clear();
+  stateConnection_.Disconnect();
+}
 
 void CoinsAsset::Return(CoinFlight::CoinId id) {
   auto it = coins_.find(id);

@@ -10,12 +10,14 @@
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/IGameState.h"
+#include "game/Tick.h"
 #include "game/level/coins/CoinFlight.h"
 #include "game/level/coins/ICoinsChanger.h"
 
 namespace game {
 
-class CoinsAsset {
+class CoinsAsset : public ITick {
  public:
   CoinsAsset() = default;
   CoinsAsset(const CoinsAsset&) = delete;
@@ -26,13 +28,19 @@ class CoinsAsset {
   float _maxScale = 2.5f;
   float _speedMove = 5;
 
-  // Keeps the references, zeroes the level's reward count and empties the flight.
+  // Keeps the references, zeroes the level's reward count, empties the flight, joins the
+  // updater's per-frame set and clears itself when the level fails or is completed.
+  void Setup(IUpdater& updater, IGameStateChanger& stateChanger, engine::RectTransform* target,
+             ICoinsChanger* coinsChanger, engine::Canvas* canvas);
+  // The same without the level's updater and state (tests; Tick is then called by hand).
   void Setup(engine::RectTransform* target, ICoinsChanger* coinsChanger, engine::Canvas* canvas);
+  void OnGameStateChange(GameState state);
   // A coin object from the pool joins the flight, re-parented under the canvas where it is.
   void AddCoinsToList(engine::GameObject* coin);
-  void Tick();
+  void Tick() override;
   void AddCoin(int value);
-  // Every coin in flight back to its pool, uncredited; later coins go back at once.
+  // Every coin in flight back to its pool, uncredited; later coins go back at once. The state
+  // subscription goes.
   void Clear();
 
   int LevelCoinsReward() const { return flight_.LevelCoinsReward(); }
@@ -48,6 +56,7 @@ class CoinsAsset {
   engine::Ref<engine::RectTransform> target_;
   engine::Ref<engine::Canvas> canvas_;
   int multiplierCoins_ = 0;
+  engine::ScopedConnection stateConnection_;
 };
 
 }  // namespace game

@@ -11,6 +11,27 @@ int Saturate(long long v) {
 }
 }  // namespace
 
+CoinsController::CoinsController(engine::SaveFile& save, IGameStateEvent* stateEvent) : save_(save) {
+  if (stateEvent)
+    stateConnection_ = stateEvent->OnStateChanged().Connect([this](GameState state) { OnGameStateChange(state); });
+}
+
+void CoinsController::OnGameStateChange(GameState state) {
+  switch (state) {
+    case GameState::Setup:
+      Load();
+      break;
+    case GameState::GameComplete:
+      Reduce(coins_);
+      break;
+    case GameState::GameSave:
+      Save();
+      break;
+    default:
+      break;
+  }
+}
+
 void CoinsController::AddCoins(int value) {
   coins_ = Saturate(static_cast<long long>(coins_) + value);
   onCoinsChanged_.Raise(coins_);

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/Event.h"
 #include "engine/Stores.h"
+#include "game/IGameState.h"
 #include "game/level/coins/ICoinsChanger.h"
 
 namespace game {
@@ -12,8 +13,16 @@ inline constexpr const char* kCoinsValueKey = "CointsValueKey";
 
 class CoinsController : public ICoinsChanger, public ICoinsEvent {
  public:
-  // The save file must outlive the wallet.
-  explicit CoinsController(engine::SaveFile& save) : save_(save) {}
+  // The save file (the game's by default) must outlive the wallet. With a state event the
+  // wallet loads at Setup, empties (saved) at GameComplete and saves at GameSave.
+  explicit CoinsController(engine::SaveFile& save, IGameStateEvent* stateEvent = nullptr);
+  explicit CoinsController(IGameStateEvent* stateEvent) : CoinsController(engine::Stores::Save(), stateEvent) {}
+  CoinsController(const CoinsController&) = delete;
+  CoinsController& operator=(const CoinsController&) = delete;
+
+  void OnGameStateChange(GameState state);
+  // The installer's teardown: the state subscription goes.
+  void Destroy() { stateConnection_.Disconnect(); }
 
   int Coins() const override { return coins_; }
   void AddCoins(int value) override;
@@ -28,6 +37,7 @@ class CoinsController : public ICoinsChanger, public ICoinsEvent {
  private:
   engine::SaveFile& save_;
   engine::Event<int> onCoinsChanged_;
+  engine::ScopedConnection stateConnection_;
   int coins_ = 0;
 };
 

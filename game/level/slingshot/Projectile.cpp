@@ -5,6 +5,7 @@
 // Collider.h needs Rigidbody complete for its Ref.
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
+#include "game/cameras/IWatcher.h"
 
 namespace game {
 
@@ -40,6 +41,8 @@ void Projectile::Launch(Vec3 velocityChange) {
   body->AddForce(velocityChange, engine::ForceMode::VelocityChange);
 }
 
+engine::Rigidbody* Projectile::Body() const { return rigidbody_.Get(); }
+
 bool Projectile::InPouch() const {
   engine::Rigidbody* body = rigidbody_.Get();
   return !body || body->isKinematic();
@@ -59,10 +62,11 @@ void Projectile::Collision(float remaining, Vec3 direction) {
   if (r.hit) Hit(_intensityShake, _durationShake);
 }
 
-void Projectile::Hit(float /*intensity*/, float /*duration*/) {
+void Projectile::Hit(float intensity, float duration) {
   TakeFromPool(_sparkleHit, transform().position(), engine::Quat::Identity());
   PlayRandomClip(_hitClips, 0.6f);
   PlayLightHaptic();
+  if (watcher_) watcher_->Shake(intensity, duration);
 }
 
 void Projectile::OnUpdate() {

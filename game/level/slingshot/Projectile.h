@@ -48,7 +48,7 @@ class Projectile : public engine::Component {
 
   bool InPouch() const;
   const ProjectileState& State() const { return state_; }
-  engine::Rigidbody* Body() const { return rigidbody_.Get(); }
+  engine::Rigidbody* Body() const;
 
  private:
   ProjectileState state_;

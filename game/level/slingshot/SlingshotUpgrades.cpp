@@ -10,6 +10,15 @@ SlingshotUpgrades::SlingshotUpgrades(UpgradeTable table, engine::SaveFile& save)
       power_(table.power, table.deltaPricePower, table.defaultPrice),
       accuracy_(table.accuracy, table.deltaPriceAccuracy, table.defaultPrice) {}
 
+void SlingshotUpgrades::SetTable(UpgradeTable table) {
+  table_ = table;
+  ammo_ = UpgradeStat(table.ammo, table.deltaPriceAmmo, table.defaultPrice);
+  size_ = UpgradeStat(table.size, table.deltaPriceSize, table.defaultPrice);
+  power_ = UpgradeStat(table.power, table.deltaPricePower, table.defaultPrice);
+  accuracy_ = UpgradeStat(table.accuracy, table.deltaPriceAccuracy, table.defaultPrice);
+  currentPrice_.clear();
+}
+
 const UpgradeStat* SlingshotUpgrades::Stat(const std::string& key) const {
   if (key == kAmmoKey) return &ammo_;
   if (key == kSizeKey) return &size_;

@@ -35,6 +35,8 @@ class SlingshotUpgrades {
   // The save file must outlive this object.
   SlingshotUpgrades(UpgradeTable table, engine::SaveFile& save);
 
+  // A new table (the stats back at their minima until the next load); listeners stay.
+  void SetTable(UpgradeTable table);
   // Reads the four stats (absent: the minima), builds the price map, raises
   // OnLoadPropertiesEvent with it and then OnUpdateAmmoEvent with the ammunition.
   void LoadProperties();
