@@ -30,7 +30,7 @@ namespace app {
 
 void AddGameOptions(engine::CommandLine& cl) {
   cl.AddFlag("autoplay", "a bot plays through the game's screens and input");
-  cl.AddInt("levels", "N", "with --autoplay: quit after N finished attempts, won or failed", 3, 1, 100000);
+  cl.AddInt("levels", "N", "with --autoplay: quit after N finished attempts, won or failed (0: after shopping in the lobby)", 3, 0, 100000);
   cl.AddInt("seed", "S", "with --autoplay: the seed of the bot and of the game's random draws", 1, 0);
   cl.AddString("shots", "DIR", "with --autoplay: write lobby.png, shot.png and result.png into DIR");
   cl.AddString("dump-ui", "FILE", "write the UI tree as JSON at exit");

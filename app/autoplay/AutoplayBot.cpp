@@ -139,12 +139,16 @@ void AutoplayBot::Lobby(game::GameInstaller& level) {
       return;
     }
   }
+  // A look at the skins once per lobby, to wear the newest one unlocked.
   if (!shopVisited_) {
     shopVisited_ = true;
-    int best = 0;
-    for (int i = 0; i < game::Skins::kCount; ++i)
-      if (skins->SkinData().IsUnlocked(i)) best = i;
-    if (best != skins->SkinData().CurrentNum && Click(lobby->_buttonOpenShop)) return;
+    if (Click(lobby->_buttonOpenShop)) return;
+  }
+  // Done shopping: with no attempts to play, the run ends here, in the lobby.
+  if (static_cast<int>(results_.size()) >= attempts) {
+    finished_ = true;
+    engine::Platform::RequestQuit();
+    return;
   }
   BeginAttempt(level);
   Click(lobby->_buttonStartGame);

@@ -43,7 +43,7 @@ struct AutoplayAim {
 
 class AutoplayBot : public engine::Component {
  public:
-  int attempts = 3;  // finished attempts, won or failed, before quitting
+  int attempts = 3;  // finished attempts, won or failed, before quitting (0: shop in the lobby and quit)
   std::uint32_t seed = 1;
   AutoplayAim aim;
   std::function<void(const AttemptResult&)> onAttempt;
