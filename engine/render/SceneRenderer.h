@@ -21,6 +21,8 @@ class Camera;
 
 namespace engine::render {
 
+class UiBridge;
+
 // The view a Camera component draws: its object's pose, its lens and its background.
 CameraView CameraViewOf(const Camera& camera);
 
@@ -64,6 +66,8 @@ class SceneRenderer {
 
   // Raised each frame in the render phase with the opened 2D list.
   Event<DrawList2D&> drawUi;
+  // Raised each drawn frame after the immediate-mode pass, with the same list (over the UI).
+  Event<DrawList2D&> drawImmediateUi;
 
   // Writes the next drawn frame to `path`; `done` hears the outcome. False (and an error in
   // the log) when nothing is drawn: the null renderer keeps no pixels.
@@ -93,6 +97,7 @@ class SceneRenderer {
   int framesDrawn_ = 0;
   bool screenshotOk_ = true;
   bool shotRequested_ = false;
+  std::unique_ptr<UiBridge> uiBridge_;  // the UI drawn and the window's input fed while bound
 };
 
 // The engine call: writes the next drawn frame as PNG through the current scene renderer.
