@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "engine/TestEngine.h"
 #include "engine/camera/Camera.h"
+#include "engine/render/PixelProbe.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -22,22 +23,6 @@ namespace engine::render {
 namespace {
 
 namespace fs = std::filesystem;
-
-Color Average(const Image& img, int cx, int cy, int radius = 2) {
-  Color sum{0, 0, 0, 0};
-  int n = 0;
-  for (int y = cy - radius; y <= cy + radius; ++y)
-    for (int x = cx - radius; x <= cx + radius; ++x) {
-      Color c = img.At(x, y).ToColor();
-      sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 0};
-      ++n;
-    }
-  return {sum.r / n, sum.g / n, sum.b / n, 1};
-}
-
-bool Near(Color a, Color b, float tolerance) {
-  return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
-}
 
 struct Pixel {
   const char* what;
@@ -149,23 +134,23 @@ TEST_F(UiScreenshot, PanelButtonCyrillicCaptionDialAndLabelAreDrawnWhereTheTreeP
 
   for (Pixel p : {Pixel{"panel, top-left part", 100, 575}, Pixel{"panel, bottom-right part", 440, 180},
                   Pixel{"panel, between the button and its top", 270, 450}}) {
-    Color c = Average(img, p.x, p.y);
-    EXPECT_TRUE(Near(c, panelColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
+    Color c = AverageAround(img, p.x, p.y);
+    EXPECT_TRUE(NearColor(c, panelColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
   }
   for (Pixel p : {Pixel{"button, left of the caption", 168, 262}, Pixel{"button, right of the caption", 372, 262}}) {
-    Color c = Average(img, p.x, p.y);
-    EXPECT_TRUE(Near(c, buttonColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
+    Color c = AverageAround(img, p.x, p.y);
+    EXPECT_TRUE(NearColor(c, buttonColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
   }
   for (Pixel p : {Pixel{"the dial's filled quarter", 310, 795}}) {
-    Color c = Average(img, p.x, p.y);
-    EXPECT_TRUE(Near(c, fillColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
+    Color c = AverageAround(img, p.x, p.y);
+    EXPECT_TRUE(NearColor(c, fillColor, 0.06f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
   }
   for (Pixel p : {Pixel{"the dial's empty top-left quarter", 230, 795}, Pixel{"the dial's empty bottom half", 300, 715},
                   Pixel{"between the panel and the dial", 270, 640}, Pixel{"left of the panel", 35, 380},
                   Pixel{"right of the dial", 500, 760}, Pixel{"below the panel", 270, 60},
                   Pixel{"the top-right corner", 525, 945}}) {
-    Color c = Average(img, p.x, p.y);
-    EXPECT_TRUE(Near(c, background, 0.03f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
+    Color c = AverageAround(img, p.x, p.y);
+    EXPECT_TRUE(NearColor(c, background, 0.03f)) << p.what << ": " << c.r << " " << c.g << " " << c.b;
   }
 
   // The caption: white strokes around the button's middle, where the button alone is green.
@@ -199,9 +184,9 @@ TEST_F(UiScreenshot, HiddenAndFadedElementsChangeThePicture) {
   group->alpha = 0.5f;
   UiTree::Find("Canvas/Dial")->SetActive(false);
   Image img = Shoot("faded.png");
-  Color half = Average(img, 100, 575);
-  EXPECT_TRUE(Near(half, Color::Lerp(background, panelColor, 0.5f), 0.06f)) << half.r << " " << half.g << " " << half.b;
-  EXPECT_TRUE(Near(Average(img, 310, 795), background, 0.03f)) << "the dial is gone";
+  Color half = AverageAround(img, 100, 575);
+  EXPECT_TRUE(NearColor(half, Color::Lerp(background, panelColor, 0.5f), 0.06f)) << half.r << " " << half.g << " " << half.b;
+  EXPECT_TRUE(NearColor(AverageAround(img, 310, 795), background, 0.03f)) << "the dial is gone";
 }
 
 }  // namespace
