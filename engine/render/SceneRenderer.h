@@ -2,7 +2,8 @@
 // (closing quits, minimising pauses), then in the render phase the renderers of objects that
 // moved are brought up to date (from the transforms' change notices, so a still model costs
 // nothing) and the 2D list is opened for the UI, which draws in `drawUi` in hierarchy order
-// and in the immediate-mode pass after it; at the end of the frame the main camera's view is
+// and in the immediate-mode pass after it (its UiBridge draws the UI tree and the labels, and
+// feeds the window's events to input); at the end of the frame the main camera's view is
 // drawn and shown, through Camera::main(). It also runs the frame loop and the "--screenshot FILE" mode.
 #pragma once
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include "engine/camera/Viewport.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/UiSprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -267,6 +268,38 @@ TEST_F(BridgeDraw, TextsAreLaidOutInTheRealFontAndMeasuredWithIt) {
   const Vec2 real = text->PreferredSize();
   renderer.reset();
   EXPECT_NE(text->PreferredSize(), real);
+}
+
+TEST_F(BridgeDraw, FontNamesPickAFaceAndNeverAPathOutsideTheFontFolder) {
+  struct Case {
+    const char* font;
+    FontStyle style;
+    bool defaultFace;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"DejaVuSans", FontStyle::Normal, true, false},
+      {"DejaVuSans", FontStyle::Bold, false, false},
+      {"DejaVuSerif", FontStyle::Normal, false, false},
+      {"../../../etc/passwd", FontStyle::Normal, true, true},
+      {"NoSuchFace", FontStyle::Bold, true, true},
+  };
+  Text* text = Element("caption", {0, 0}, {600, 200})->AddComponent<Text>();
+  text->text = "Счёт 42";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    engine.log().Clear();
+    text->font = c.font;
+    text->fontStyle = c.style;
+    std::shared_ptr<Font> face = UiRenderer::FontFor(c.font, c.style);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face == Font::Default(), c.defaultFace);
+    const StreamGeometry& g = Frame();
+    ASSERT_EQ(g.Batches().size(), 1u);
+    EXPECT_EQ(g.Batches()[0].texture, face->Atlas()) << "drawn in the face it is measured in";
+    EXPECT_EQ(text->PreferredSize(), face->Measure(text->text, static_cast<float>(text->fontSize)));
+    EXPECT_EQ(engine.log().Contains(LogLevel::Warning, c.font), c.warned);
+  }
 }
 
 TEST_F(BridgeDraw, ImmediateLabelsGoOverTheTreeFromTheTopLeft) {
