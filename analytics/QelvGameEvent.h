@@ -2,18 +2,18 @@
 // Copies share one parameter map, so the bus's stamps reach every copy.
 #pragma once
 #include <any>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 
+#include "analytics/ParamMap.h"
 #include "analytics/QelvAnalyticsTypes.h"
 
 namespace analytics {
 
-using EventParams = std::map<std::string, std::any>;
+using EventParams = ParamMap;
 
 template <typename T>
 struct IsOptional : std::false_type {};

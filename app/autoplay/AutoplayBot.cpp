@@ -1,0 +1,248 @@
+#include "app/autoplay/AutoplayBot.h"
+
+#include <cstdio>
+
+#include "engine/Find.h"
+#include "engine/GameObject.h"
+#include "engine/Platform.h"
+#include "engine/camera/Viewport.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
+#include "game/installer/GameInstaller.h"
+#include "game/installer/GameManager.h"
+#include "game/screens/FailWindow.h"
+#include "game/screens/GameCompleteWindow.h"
+#include "game/screens/LobbyWindow.h"
+#include "game/screens/TutorialWindow.h"
+#include "game/screens/UIManager.h"
+#include "game/skins/ButtonSkin.h"
+#include "game/skins/ShopWindow.h"
+#include "game/skins/SkinController.h"
+
+namespace app {
+
+using engine::Vec2;
+
+std::string AttemptResult::Line() const {
+  char line[128];
+  std::snprintf(line, sizeof line, "level %d %s shots %d destroyed %.3f coins %d", level, won ? "won" : "failed",
+                shots, static_cast<double>(destroyed), coins);
+  return line;
+}
+
+namespace {
+bool Usable(const engine::Ref<engine::Button>& ref) {
+  engine::Button* b = ref.Get();
+  return b && b->gameObject()->activeInHierarchy() && b->IsInteractable();
+}
+bool Click(const engine::Ref<engine::Button>& ref) {
+  return Usable(ref) && engine::UiTree::Click(*ref->gameObject());
+}
+}  // namespace
+
+void AutoplayBot::OnCreate() {
+  rng_.seed(seed);
+  planner_.emplace(seed);
+}
+
+Vec2 AutoplayBot::PlayPoint() const {
+  Vec2 size = engine::Viewport::Size();
+  std::uniform_real_distribution<float> jitter(-0.05f, 0.05f);
+  auto& rng = const_cast<std::mt19937&>(rng_);
+  return {size.x * (0.5f + jitter(rng)), size.y * (0.45f + jitter(rng))};
+}
+
+void AutoplayBot::OnUpdate() {
+  if (finished_) return;
+  if (phase_ != Phase::Idle) {
+    StepGesture();
+    return;
+  }
+  if (cooldown_ > 0) {
+    --cooldown_;
+    return;
+  }
+  game::GameInstaller* level = engine::FindFirstComponent<game::GameInstaller>();
+  if (!level || !level->Build().Built() || !level->Build().Manager()) return;
+  if (level != level_) {
+    level_ = level;
+    shopVisited_ = false;
+    upgradesTried_ = 0;
+    lastState_ = game::GameState::None;
+  }
+  game::GameState state = level->Build().Manager()->CurrentState();
+  if (state != lastState_) {
+    lastState_ = state;
+    cooldown_ = 12;  // a person takes a moment to look at a new screen
+    return;
+  }
+  switch (state) {
+    case game::GameState::Setup: Lobby(*level); break;
+    case game::GameState::Tutorial: Tutorial(*level); break;
+    case game::GameState::GameLoop: Play(*level); break;
+    case game::GameState::GameFail: Result(*level, false); break;
+    case game::GameState::GameComplete: Result(*level, true); break;
+    default: break;
+  }
+}
+
+void AutoplayBot::Lobby(game::GameInstaller& level) {
+  if (leaving_) {
+    finished_ = true;
+    engine::Platform::RequestQuit();
+    return;
+  }
+  if (!lobbyShot_) {
+    lobbyShot_ = true;
+    if (onMoment) onMoment("lobby");
+  }
+  game::UIManager* ui = level.Build().Ui();
+  game::SkinController* skins = level.Build().Skins();
+  cooldown_ = 12;
+  if (auto* shop = dynamic_cast<game::ShopWindow*>(ui->ActiveWindow())) {
+    // The most advanced unlocked skin, if it is not the one in use yet.
+    game::ButtonSkin* pick = nullptr;
+    for (game::ButtonSkin* item : shop->Items())
+      if (skins->SkinData().IsUnlocked(item->Key())) pick = item;
+    if (pick && pick->Key() != skins->SkinData().CurrentNum) {
+      engine::UiTree::Click(*pick->gameObject());
+      return;
+    }
+    Click(shop->_closeButton);
+    return;
+  }
+  game::LobbyWindow* lobby = ui->GetWindow<game::LobbyWindow>();
+  if (!lobby) return;
+  // Upgrades it can afford: the buttons say so by being interactable.
+  if (upgradesTried_ < 16) {
+    for (const auto& ref : lobby->_buttonsUpgrade) {
+      engine::Component* c = ref.Get();
+      engine::Button* button = c ? c->GetComponent<engine::Button>() : nullptr;
+      if (button && Usable(engine::Ref<engine::Button>(button))) {
+        ++upgradesTried_;
+        engine::UiTree::Click(*button->gameObject());
+        return;
+      }
+    }
+  }
+  if (!shopVisited_) {
+    shopVisited_ = true;
+    int best = 0;
+    for (int i = 0; i < game::Skins::kCount; ++i)
+      if (skins->SkinData().IsUnlocked(i)) best = i;
+    if (best != skins->SkinData().CurrentNum && Click(lobby->_buttonOpenShop)) return;
+  }
+  BeginAttempt(level);
+  Click(lobby->_buttonStartGame);
+}
+
+void AutoplayBot::BeginAttempt(game::GameInstaller& level) {
+  current_ = {};
+  current_.level = level.Build().Ui()->Levels().CurrentUserGameLevel();
+  recorded_ = false;
+  resultShot_ = false;
+}
+
+void AutoplayBot::Tutorial(game::GameInstaller& level) {
+  game::TutorialWindow* tutorial = level.Build().Ui()->GetWindow<game::TutorialWindow>();
+  if (!tutorial || tutorial->Step() != game::StepTutorial::Step01) return;
+  engine::Text* message = tutorial->_message.Get();
+  if (!message || message->text.empty() || message->alpha() < 0.8f) return;
+  // Pull, aim wide enough and release, as the hints show.
+  ++current_.shots;
+  Shoot({0, -140}, 45, 60);
+}
+
+void AutoplayBot::Play(game::GameInstaller& level) {
+  (void)level;
+  Vec2 drag{std::uniform_real_distribution<float>(-20, 20)(rng_), -60};
+  if (aim.model && aim.standing) {
+    if (auto model = aim.model()) {
+      if (auto plan = planner_->Plan(*model, aim.standing())) drag = plan->drag;
+    }
+  }
+  ++current_.shots;
+  Shoot(drag, 30, 110);
+}
+
+void AutoplayBot::Result(game::GameInstaller& level, bool won) {
+  game::LevelBuild& build = level.Build();
+  if (!recorded_) {
+    recorded_ = true;
+    current_.won = won;
+    if (level.scene.destructibleObject) current_.destroyed = level.scene.destructibleObject->DestroyedFraction();
+    cooldown_ = 150;  // the reveal and the consolation coins
+    return;
+  }
+  if (current_.coins == 0 && build.Wallet()) current_.coins = build.Wallet()->Coins();
+  if (!resultShot_) {
+    resultShot_ = true;
+    results_.push_back(current_);
+    if (onAttempt) onAttempt(current_);
+    if (onMoment) onMoment("result");
+    cooldown_ = 5;
+    return;
+  }
+  game::UIManager* ui = build.Ui();
+  game::ResultWindow* screen = won ? static_cast<game::ResultWindow*>(ui->GetWindow<game::GameCompleteWindow>())
+                                   : static_cast<game::ResultWindow*>(ui->GetWindow<game::FailWindow>());
+  if (!screen) return;
+  cooldown_ = 20;
+  if (Click(screen->_firstButton)) return;
+  if (Usable(screen->_secondButton)) {
+    if (static_cast<int>(results_.size()) >= attempts) leaving_ = true;
+    Click(screen->_secondButton);
+  }
+}
+
+void AutoplayBot::Shoot(Vec2 drag, int holdFrames, int waitFrames) {
+  down_ = PlayPoint();
+  drag_ = drag;
+  holdFrames_ = holdFrames;
+  waitFrames_ = waitFrames;
+  phase_ = Phase::Down;
+  phaseFrames_ = 0;
+  StepGesture();
+}
+
+void AutoplayBot::StepGesture() {
+  engine::InputSystem& input = engine::InputSystem::Get();
+  ++phaseFrames_;
+  switch (phase_) {
+    case Phase::Down:
+      input.Queue(engine::InputEvent::TouchDown(0, down_));
+      phase_ = Phase::Drag;
+      phaseFrames_ = 0;
+      break;
+    case Phase::Drag:
+      input.Queue(engine::InputEvent::TouchMove(0, down_ + drag_ * (static_cast<float>(phaseFrames_) / dragFrames_)));
+      if (phaseFrames_ >= dragFrames_) {
+        phase_ = Phase::Hold;
+        phaseFrames_ = 0;
+      }
+      break;
+    case Phase::Hold:
+      if (phaseFrames_ >= holdFrames_) {
+        if (!playShot_ && lastState_ == game::GameState::GameLoop) {
+          playShot_ = true;
+          if (onMoment) onMoment("shot");
+        }
+        phase_ = Phase::Release;
+        phaseFrames_ = 0;
+      }
+      break;
+    case Phase::Release:
+      input.Queue(engine::InputEvent::TouchUp(0, down_ + drag_));
+      phase_ = Phase::Wait;
+      phaseFrames_ = 0;
+      break;
+    case Phase::Wait:
+      if (phaseFrames_ >= waitFrames_) phase_ = Phase::Idle;
+      break;
+    case Phase::Idle: break;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+// The autoplay bot: plays like a person through the UI and the input actions. It taps the
+// lobby's upgrade buttons it can afford, picks an unlocked skin in the shop, starts, does the
+// tutorial's pull, aim and release, shoots at the model with finger drags, takes the result
+// screens' buttons (continue after a win, restart after a fail), and reports every finished
+// attempt. After the last attempt it leaves the result screen and quits in the next lobby, so
+// the level's fail is reported and the wallet saved.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/AimPlanner.h"
+#include "engine/Component.h"
+#include "game/GameState.h"
+
+namespace game {
+class GameInstaller;
+}
+
+namespace app {
+
+struct AttemptResult {
+  int level = 0;
+  bool won = false;
+  int shots = 0;
+  float destroyed = 0;
+  int coins = 0;
+  // "level 3 won shots 5 destroyed 0.93 coins 0"
+  std::string Line() const;
+};
+
+// What the bot needs of a level to aim: the slingshot's aim model and the voxels still standing.
+struct AutoplayAim {
+  std::function<std::optional<AimModel>()> model;
+  std::function<std::vector<engine::Vec3>()> standing;
+};
+
+class AutoplayBot : public engine::Component {
+ public:
+  int attempts = 3;  // finished attempts, won or failed, before quitting
+  std::uint32_t seed = 1;
+  AutoplayAim aim;
+  std::function<void(const AttemptResult&)> onAttempt;
+  // Called each frame the bot takes a screenshot moment ("lobby", "shot", "result").
+  std::function<void(const std::string&)> onMoment;
+
+  const std::vector<AttemptResult>& Results() const { return results_; }
+  bool Finished() const { return finished_; }
+
+  void OnCreate() override;
+  void OnUpdate() override;
+
+ private:
+  enum class Phase { Idle, Down, Drag, Hold, Release, Wait };
+  void Lobby(game::GameInstaller& level);
+  void Tutorial(game::GameInstaller& level);
+  void Play(game::GameInstaller& level);
+  void Result(game::GameInstaller& level, bool won);
+  void BeginAttempt(game::GameInstaller& level);
+  void Shoot(engine::Vec2 drag, int holdFrames, int waitFrames);
+  void StepGesture();
+  engine::Vec2 PlayPoint() const;
+
+  std::mt19937 rng_;
+  std::optional<AimPlanner> planner_;
+  std::vector<AttemptResult> results_;
+  const game::GameInstaller* level_ = nullptr;  // the level the bookkeeping below is for
+  game::GameState lastState_ = game::GameState::None;
+  AttemptResult current_;
+  bool recorded_ = false;
+  bool shopVisited_ = false;
+  bool lobbyShot_ = false, playShot_ = false, resultShot_ = false;
+  int upgradesTried_ = 0;
+  int cooldown_ = 0;
+  bool finished_ = false;
+  bool leaving_ = false;
+  // The gesture in progress.
+  Phase phase_ = Phase::Idle;
+  engine::Vec2 down_{}, drag_{};
+  int phaseFrames_ = 0, dragFrames_ = 8, holdFrames_ = 40, waitFrames_ = 90;
+};
+
+}  // namespace app

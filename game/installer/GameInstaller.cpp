@@ -1,0 +1,10 @@
+#include "game/installer/GameInstaller.h"
+
+namespace game {
+
+void GameInstaller::OnCreate() {
+  scene.root = gameObject();
+  build_.Build(scene);
+}
+
+}  // namespace game
