@@ -20,7 +20,9 @@
 #include "engine/TestEngine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SceneRenderer.h"
+#include "game/level/LevelContent.h"
 #include "game/level/VoxelModelBuilder.h"
+#include "game/services/PoolManager.h"
 #include "game/level/VoxelModelFile.h"
 
 using namespace engine;
@@ -93,6 +95,15 @@ void BM_HitBreaksTheStressModel(benchmark::State& state) {
     TestEngine* engine = &level->engine;
     engine->UseSeededRandom(5);
     game::DestructibleObject* d = game::BuildVoxelModel(StressModel());
+    if (state.range(0)) {
+      // The debris and explosion effects, made before the hit.
+      game::RegisterLevelTemplates();
+      game::UseLevelEffects(*d);
+      d->_coinTemplate.clear();
+      engine::GameObject* pool = engine::GameObject::Create("Pool");
+      game::PoolManager::PoolPreLaunch(game::kVoxelExplosionTemplate, 5000, &pool->transform());
+      game::PoolManager::PoolPreLaunch(game::kVoxelDebrisTemplate, 5000, &pool->transform());
+    }
     d->Setup();
     engine->StepFrames(2);
     state.ResumeTiming();
@@ -112,6 +123,7 @@ void BM_HitBreaksTheStressModel(benchmark::State& state) {
     if (!frames.empty()) flightFrames.push_back(frames[frames.size() / 2]);
     state.PauseTiming();
     level.reset();
+    game::PoolManager::ClearPool();
     state.ResumeTiming();
   }
   std::sort(hitFrames.begin(), hitFrames.end());
@@ -151,5 +163,6 @@ void BM_MemoryPerVoxel(benchmark::State& state) {
 // Memory first, before other runs leave freed pages behind.
 BENCHMARK(BM_MemoryPerVoxel)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelAtRest)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HitBreaksTheStressModel)->Iterations(3)->Unit(benchmark::kMillisecond);
+// 0: the model alone; 1: with its pooled debris and explosion effects.
+BENCHMARK(BM_HitBreaksTheStressModel)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -275,7 +275,7 @@ void Stores::Reset() {
 const fs::path& Stores::DataDir() { return DataDirSlot(); }
 
 fs::path DefaultDataDir() {
-  // The base directory spec says a relative XDG_DATA_HOME is to be ignored.
+  // XDG base-directory rules: a relative XDG_DATA_HOME is to be ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "vorlakin";
   const char* home = std::getenv("HOME");
   if (!home || !*home) {

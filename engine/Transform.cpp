@@ -201,8 +201,10 @@ Transform* Transform::root() {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  // From the back: tearing a parent down detaches its children last-first, one step each.
   auto& siblings = parent_->children_;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+  if (it != siblings.rend()) siblings.erase(std::next(it).base());
   parent_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/FileIo.h"
 #include "game/level/VoxelModelFile.h"
+#include "tools/LevelPreview.h"
 #include "tools/ShapeGenerator.h"
 #include "tools/VoxImporter.h"
 
@@ -21,12 +22,14 @@ constexpr const char* kUsage =
     "usage: vorlakin-level generate [SHAPES.json ...] [--out DIR]\n"
     "       vorlakin-level import IN.vox OUT.json [--name NAME] [--max-voxels N] [--voxel-size S] [--health H]\n"
     "       vorlakin-level check FILE.json ...\n"
+    "       vorlakin-level preview FILE.json OUT.png\n"
     "\n"
     "generate  builds level models from shape definitions (default: every file in the source tree's\n"
     "          tools/shapes, written to assets/levels)\n"
     "import    turns a MagicaVoxel .vox file into a level model, scaled down to at most --max-voxels\n"
     "          (default 10000) and sized to fit the podium\n"
-    "check     loads level models and reports their figures; exits 1 when one is bad\n";
+    "check     loads level models and reports their figures; exits 1 when one is bad\n"
+    "preview   draws the level offscreen (podium, model, slingshot, a shot in flight) as PNG\n";
 
 constexpr int kOk = 0, kBadFile = 1, kUsageError = 2;
 
@@ -188,6 +191,18 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return status;
 }
 
+int Preview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Args a = Split(args, 1, {});
+  if (a.error.empty() && a.positional.size() != 2) a.error = "expected FILE.json and OUT.png";
+  if (!a.error.empty()) {
+    err << "vorlakin-level preview: " << a.error << "\n" << kUsage;
+    return kUsageError;
+  }
+  int code = PreviewLevel(a.positional[0], a.positional[1], err);
+  if (code == 0) out << a.positional[1] << ": written\n";
+  return code == 0 ? kOk : kBadFile;
+}
+
 }  // namespace
 
 fs::path DefaultShapesDir() { return fs::path(VK_SOURCE_DIR) / "tools" / "shapes"; }
@@ -206,6 +221,7 @@ int RunLevelCommand(const std::vector<std::string>& args, std::ostream& out, std
   if (command == "generate") return Generate(args, out, err);
   if (command == "import") return Import(args, out, err);
   if (command == "check") return Check(args, out, err);
+  if (command == "preview") return Preview(args, out, err);
   err << "vorlakin-level: unknown command \"" << command << "\"\n" << kUsage;
   return kUsageError;
 }

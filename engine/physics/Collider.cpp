@@ -6,6 +6,9 @@
 
 namespace engine {
 
+Rigidbody* Collider::attachedRigidbody() const { return body_.Get(); }
+
+
 using physics::PhysicsSystem;
 
 namespace {

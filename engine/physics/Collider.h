@@ -26,7 +26,7 @@ class Collider : public Component {
   void SetTrigger(bool trigger);
   Vec3 center() const { return center_; }
   void SetCenter(Vec3 center);
-  Rigidbody* attachedRigidbody() const { return body_.Get(); }
+  Rigidbody* attachedRigidbody() const;
   physics::ColliderHandle handle() const { return handle_; }
   // An object's layer has no change notice: it is read when the collider is made, enabled or
   // moved, and whenever this is called.

@@ -50,7 +50,8 @@ void InstanceBatch::Write(std::uint32_t slot, const InstanceGpu& data) {
 
 void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
   out.clear();
-  std::sort(dirty_.begin(), dirty_.end());
+  // Debris written in slot order arrives sorted: skip the sort then.
+  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
   const auto count = static_cast<std::uint32_t>(data_.size());
   for (std::uint32_t slot : dirty_) {
     dirtyFlag_[slot] = 0;

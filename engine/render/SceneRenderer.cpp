@@ -12,6 +12,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
 #include "engine/render/RendererComponent.h"
+#include "engine/render/UiBridge.h"
 
 namespace engine::render {
 
@@ -62,9 +63,11 @@ SceneRenderer::SceneRenderer(Engine& engine, std::unique_ptr<RenderSystem> syste
     windowConnections_.Add(w->OnMinimizedChanged.Connect([this](bool minimized) { engine_.SetPaused(minimized); }));
     windowConnections_.Add(w->OnResized.Connect([](int width, int height) { Platform::SetScreenSize({width, height}); }));
   }
+  uiBridge_ = std::make_unique<UiBridge>(*this, engine_);
 }
 
 SceneRenderer::~SceneRenderer() {
+  uiBridge_.reset();
   engine_.RemoveSystem(SystemPhase::FrameStart, frameStartToken_);
   engine_.RemoveSystem(SystemPhase::Render, renderToken_);
   engine_.RemoveSystem(SystemPhase::EndOfFrame, endToken_);
@@ -121,6 +124,7 @@ void SceneRenderer::DrawFrame() {
       engine_.RequestQuit();
     }
   }
+  drawImmediateUi.Raise(system_->Ui());
   system_->EndFrame(lastView_);
   ++framesDrawn_;
 }

@@ -2,7 +2,8 @@
 // (closing quits, minimising pauses), then in the render phase the renderers of objects that
 // moved are brought up to date (from the transforms' change notices, so a still model costs
 // nothing) and the 2D list is opened for the UI, which draws in `drawUi` in hierarchy order
-// and in the immediate-mode pass after it; at the end of the frame the main camera's view is
+// and in the immediate-mode pass after it (its UiBridge draws the UI tree and the labels, and
+// feeds the window's events to input); at the end of the frame the main camera's view is
 // drawn and shown, through Camera::main(). It also runs the frame loop and the "--screenshot FILE" mode.
 #pragma once
 #include <filesystem>
@@ -20,6 +21,8 @@ class Camera;
 }
 
 namespace engine::render {
+
+class UiBridge;
 
 // The view a Camera component draws: its object's pose, its lens and its background.
 CameraView CameraViewOf(const Camera& camera);
@@ -64,6 +67,8 @@ class SceneRenderer {
 
   // Raised each frame in the render phase with the opened 2D list.
   Event<DrawList2D&> drawUi;
+  // Raised each drawn frame after the immediate-mode pass, with the same list (over the UI).
+  Event<DrawList2D&> drawImmediateUi;
 
   // Writes the next drawn frame to `path`; `done` hears the outcome. False (and an error in
   // the log) when nothing is drawn: the null renderer keeps no pixels.
@@ -93,6 +98,7 @@ class SceneRenderer {
   int framesDrawn_ = 0;
   bool screenshotOk_ = true;
   bool shotRequested_ = false;
+  std::unique_ptr<UiBridge> uiBridge_;  // the UI drawn and the window's input fed while bound
 };
 
 // The engine call: writes the next drawn frame as PNG through the current scene renderer.

@@ -25,6 +25,11 @@ void DestructibleObject::SetVoxelData(std::vector<float> health, DependencyGraph
   dependencies_ = std::move(dependencies);
 }
 
+std::shared_ptr<CoinsAsset> DestructibleObject::CoinsAssetInUse() {
+  if (!_coinsAsset) _coinsAsset = std::make_shared<CoinsAsset>();
+  return _coinsAsset;
+}
+
 Voxel* DestructibleObject::VoxelAt(VoxelIndex v) const { return v < _voxels.size() ? _voxels[v].Get() : nullptr; }
 
 void DestructibleObject::Setup() {

@@ -68,6 +68,10 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   // The level ended without a win: coins still queued are dropped.
   void StopCoins() { destruction_.StopCoins(); }
 
+  // The one coin asset of the level: the model's own, made when the scene gave it none. The
+  // installer sets up and ticks this one, so the coins the model spawns are the ones that fly.
+  std::shared_ptr<CoinsAsset> CoinsAssetInUse();
+
   VoxelDestruction& Destruction() { return destruction_; }
   const VoxelDestruction& Destruction() const { return destruction_; }
   Voxel* VoxelAt(VoxelIndex v) const;

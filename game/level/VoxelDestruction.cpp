@@ -98,10 +98,34 @@ std::optional<VoxelDestruction::Touch> VoxelDestruction::TakeHit(VoxelIndex v, V
   return t;
 }
 
+template <typename Enter>
+void VoxelDestruction::WalkDependents(VoxelIndex v, float strength, float share, std::vector<WalkFrame>& spare,
+                                      Enter enter) {
+  // Depth first, dependents in list order, each checked for destruction when its turn comes:
+  // the order of the recursive description, without its stack depth. A walk started from
+  // inside another (an event handler) finds the spare stack taken and uses its own.
+  std::vector<WalkFrame> stack = std::move(spare);
+  stack.clear();
+  stack.push_back({v, strength, dependencies_.first[v]});
+  while (!stack.empty()) {
+    WalkFrame& top = stack.back();
+    if (top.next == dependencies_.first[top.voxel + 1]) {
+      stack.pop_back();
+      continue;
+    }
+    const VoxelIndex d = dependencies_.dependents[top.next++];
+    const VoxelIndex parent = top.voxel;
+    const float s = top.strength * share;
+    if (Destroyed(d)) continue;
+    if (enter(d, parent, s)) stack.push_back({d, s, dependencies_.first[d]});  // `top` may be gone now
+  }
+  spare = std::move(stack);
+}
+
 void VoxelDestruction::Push(VoxelIndex v, Vec3 direction, float power, float dt) {
   if (v >= Count()) return;
-  // One step of the recursive push; true when its dependents are to be pushed in turn.
-  auto enter = [&](VoxelIndex u, float p) {
+  // One step of the push; true when its dependents are to be pushed in turn, at half power.
+  auto enter = [&](VoxelIndex u, VoxelIndex, float p) {
     float force = engine::math::Clamp(p / 20.0f, 0.0f, 1.0f);
     if (currentHealth_[u] == 0) {
       Destruct(u, direction, force);
@@ -113,24 +137,7 @@ void VoxelDestruction::Push(VoxelIndex v, Vec3 direction, float power, float dt)
     if (view_) view_->VoxelPosed(u);
     return true;
   };
-  if (!enter(v, power)) return;
-  // Depth first, dependents in list order, each checked for destruction when its turn comes:
-  // the order of the recursive description, without its stack depth.
-  std::vector<PushFrame> stack = std::move(pushStack_);
-  stack.clear();
-  stack.push_back({v, power, dependencies_.first[v]});
-  while (!stack.empty()) {
-    PushFrame& top = stack.back();
-    if (top.next == dependencies_.first[top.voxel + 1]) {
-      stack.pop_back();
-      continue;
-    }
-    VoxelIndex d = dependencies_.dependents[top.next++];
-    float p = top.power * 0.5f;
-    if (Destroyed(d)) continue;
-    if (enter(d, p)) stack.push_back({d, p, dependencies_.first[d]});
-  }
-  pushStack_ = std::move(stack);
+  if (enter(v, v, power)) WalkDependents(v, power, 0.5f, pushStack_, enter);
 }
 
 void VoxelDestruction::Destruct(VoxelIndex v, Vec3 direction, float force) {
@@ -142,25 +149,13 @@ void VoxelDestruction::Destruct(VoxelIndex v, Vec3 direction, float force) {
     d = engine::Quat::AngleAxis(engine::Random::Range(-40.0f, 40.0f), Vec3::Up()) * d;
     addForce_[u] = d * impulse_[u] * f;
     ExplosionStone(u);
+    return true;
   };
   enter(v, direction, force);
-  std::vector<BreakFrame> stack = std::move(breakStack_);
-  stack.clear();
-  stack.push_back({v, force, dependencies_.first[v]});
-  while (!stack.empty()) {
-    BreakFrame& top = stack.back();
-    if (top.next == dependencies_.first[top.voxel + 1]) {
-      stack.pop_back();
-      continue;
-    }
-    VoxelIndex d = dependencies_.dependents[top.next++];
-    if (Destroyed(d)) continue;
-    float f = top.force * kBreakForceShare;
-    Vec3 dir = (position_[d] - position_[top.voxel]).Normalized();
-    enter(d, dir, f);  // may grow the stack: `top` is not used after this
-    stack.push_back({d, f, dependencies_.first[d]});
-  }
-  breakStack_ = std::move(stack);
+  // Each dependent breaks along the way from the voxel it rests on, with 95 % of its force.
+  WalkDependents(v, force, kBreakForceShare, breakStack_, [&](VoxelIndex u, VoxelIndex parent, float f) {
+    return enter(u, (position_[u] - position_[parent]).Normalized(), f);
+  });
 }
 
 void VoxelDestruction::ExplosionStone(VoxelIndex v) {

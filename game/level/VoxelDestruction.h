@@ -141,20 +141,15 @@ class VoxelDestruction {
   std::vector<VoxelIndex> flying_;         // the flying set, in joining order
   std::vector<VoxelIndex> tickCopy_;       // reused by Update
   std::deque<engine::Vec3> queueNewCoins_;  // oldest first
-  struct PushFrame {
+  struct WalkFrame {
     VoxelIndex voxel;
-    float power;
+    float strength;      // the push's power or the break's force at this voxel
     std::uint32_t next;  // the next dependent to visit
   };
-  struct BreakFrame {
-    VoxelIndex voxel;
-    float force;
-    std::uint32_t next;
-  };
-  // Kept between walks to save allocations; a walk started from inside another (an event
-  // handler) finds them taken and uses its own.
-  std::vector<PushFrame> pushStack_;
-  std::vector<BreakFrame> breakStack_;
+  template <typename Enter>
+  void WalkDependents(VoxelIndex v, float strength, float share, std::vector<WalkFrame>& spare, Enter enter);
+  // Kept between walks to save allocations.
+  std::vector<WalkFrame> pushStack_, breakStack_;
 
   int spawnCoinCounter_ = 0, destroyEffectCounter_ = 0, explosionEffectCounter_ = 0;
   int totalCountDestroy_ = 0, amountPerHit_ = 0;

@@ -29,7 +29,7 @@ void SoundManager::Setup(const SettingsMap& settings) {
 
 engine::AudioSource* SoundManager::PlaySound(std::shared_ptr<const engine::AudioClip> clip, bool isLoop, float volume) {
   SoundManagerComponent* component = _component.Get();
-  if (!isSounds_ || !component || component->IsBeingDestroyed()) return nullptr;
+  if (!isSounds_ || !component || component->IsBeingDestroyed() || component->Mute()) return nullptr;
   engine::AudioSource* source = GetSound();
   if (!source) return nullptr;
   source->clip = std::move(clip);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ExpectNear.h"
+
 #include <utility>
 #include <vector>
 
@@ -11,11 +13,7 @@ using namespace engine;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using vktest::ExpectNear;
 
 class CameraRigTest : public ::testing::Test {
  protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ExpectNear.h"
+
 #include "engine/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
@@ -8,11 +10,7 @@ using namespace engine;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using vktest::ExpectNear;
 
 class CameraTest : public ::testing::Test {
  protected:

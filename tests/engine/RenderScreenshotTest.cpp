@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "engine/render/GeneratedArt.h"
+#include "engine/render/PixelProbe.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine::render {
@@ -15,22 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 540, kHeight = 960;
-
-Color Average(const Image& img, int cx, int cy, int radius = 2) {
-  Color sum{0, 0, 0, 0};
-  int n = 0;
-  for (int y = cy - radius; y <= cy + radius; ++y)
-    for (int x = cx - radius; x <= cx + radius; ++x) {
-      Color c = img.At(x, y).ToColor();
-      sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 0};
-      ++n;
-    }
-  return {sum.r / n, sum.g / n, sum.b / n, 1};
-}
-
-bool Near(Color a, Color b, float tolerance) {
-  return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
-}
 
 struct ScreenshotScene : ::testing::Test {
   vktest::TempDir temp;
@@ -151,11 +136,11 @@ TEST_F(ScreenshotScene, SceneWithModelRibbonParticlesAndUiRendersToPng) {
   EXPECT_LE(s.drawCalls, 8);
 
   // The background where nothing stands.
-  EXPECT_TRUE(Near(Average(img, 20, kHeight - 20), background, 0.02f));
+  EXPECT_TRUE(NearColor(AverageAround(img, 20, kHeight - 20), background, 0.02f));
 
   // The model: the front face's middle is in the red-orange family, lit.
   Vec3 modelFront = camera.WorldToScreen({0, 2.1f, -0.2f}, kWidth, kHeight);
-  Color model = Average(img, static_cast<int>(modelFront.x), static_cast<int>(modelFront.y));
+  Color model = AverageAround(img, static_cast<int>(modelFront.x), static_cast<int>(modelFront.y));
   EXPECT_GT(model.r, 0.45f) << model.r << " " << model.g << " " << model.b;
   EXPECT_GT(model.r, model.g + 0.15f);
   EXPECT_GT(model.g, model.b - 0.05f);
@@ -163,23 +148,23 @@ TEST_F(ScreenshotScene, SceneWithModelRibbonParticlesAndUiRendersToPng) {
 
   // The podium in grey beside the model.
   Vec3 podium = camera.WorldToScreen({3.6f, 0.5f, 0}, kWidth, kHeight);
-  Color stone = Average(img, static_cast<int>(podium.x), static_cast<int>(podium.y));
+  Color stone = AverageAround(img, static_cast<int>(podium.x), static_cast<int>(podium.y));
   EXPECT_LT(std::fabs(stone.r - stone.b), 0.12f);
   EXPECT_GT(stone.r, 0.3f);
 
   // The panel colour inside the panel away from its text and button; the button colour on the
   // button's edge; white text on the button's middle row.
-  EXPECT_TRUE(Near(Average(img, 70, 60), panelColor, 0.06f));
-  EXPECT_TRUE(Near(Average(img, 140, 125), buttonColor, 0.06f));
+  EXPECT_TRUE(NearColor(AverageAround(img, 70, 60), panelColor, 0.06f));
+  EXPECT_TRUE(NearColor(AverageAround(img, 140, 125), buttonColor, 0.06f));
   int bright = 0;
   for (int x = static_cast<int>(button.x); x < static_cast<int>(button.Right()); ++x)
     for (int y = 110; y < 140; ++y)
-      if (Near(img.At(x, y).ToColor(), Color::White(), 0.1f)) ++bright;
+      if (NearColor(img.At(x, y).ToColor(), Color::White(), 0.1f)) ++bright;
   EXPECT_GT(bright, 150) << "the button's Cyrillic caption";
   int captionInk = 0;
   for (int x = static_cast<int>(caption.x); x < static_cast<int>(caption.Right()); ++x)
     for (int y = static_cast<int>(caption.y); y < static_cast<int>(caption.Top()); ++y)
-      if (!Near(img.At(x, y).ToColor(), panelColor, 0.15f)) ++captionInk;
+      if (!NearColor(img.At(x, y).ToColor(), panelColor, 0.15f)) ++captionInk;
   EXPECT_GT(captionInk, 400) << "the caption over the panel";
 
   // The ribbon's dots and the sparks add bright pixels where they are.
@@ -209,10 +194,10 @@ TEST_F(ScreenshotScene, ChangedInstancesAloneAreSentAndShowNextFrame) {
   Image img = Shoot("second.png");
   EXPECT_EQ(rs->Stats().instanceBytesUploaded, 40 * sizeof(InstanceGpu));
   Vec3 top = camera.WorldToScreen({0, 3.5f, -0.2f}, kWidth, kHeight);
-  Color c = Average(img, static_cast<int>(top.x), static_cast<int>(top.y));
+  Color c = AverageAround(img, static_cast<int>(top.x), static_cast<int>(top.y));
   EXPECT_GT(c.b, c.r + 0.2f) << c.r << " " << c.g << " " << c.b;
   Vec3 low = camera.WorldToScreen({0, 1.3f, -0.2f}, kWidth, kHeight);
-  Color below = Average(img, static_cast<int>(low.x), static_cast<int>(low.y));
+  Color below = AverageAround(img, static_cast<int>(low.x), static_cast<int>(low.y));
   EXPECT_GT(below.r, below.b + 0.2f) << "the rest keeps its colour";
 }
 
@@ -224,7 +209,7 @@ TEST_F(ScreenshotScene, CaptureWritesTheCurrentFrameAndBadPathsFailCleanly) {
   ASSERT_TRUE(rs->CaptureScreenshot(dir / "now.png", error)) << error;
   Image img;
   ASSERT_TRUE(Image::ReadPng(dir / "now.png", img, error)) << error;
-  EXPECT_TRUE(Near(Average(img, 70, 60), panelColor, 0.06f));
+  EXPECT_TRUE(NearColor(AverageAround(img, 70, 60), panelColor, 0.06f));
 
   EXPECT_FALSE(rs->CaptureScreenshot(dir / "no" / "such" / "dir.png", error));
   EXPECT_FALSE(error.empty());

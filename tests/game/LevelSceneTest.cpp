@@ -186,3 +186,23 @@ TEST_F(LevelSceneTest, EveryThirdBrokenVoxelFliesToTheCoinIconAndPays) {
   EXPECT_EQ(wallet.Coins(), 6);
   engine::Templates::Clear();
 }
+
+TEST_F(LevelSceneTest, TheLevelUsesTheModelsCoinAssetAndEmptyClipListsPlayNothing) {
+  game::VoxelModel m = Level("level-01");
+  game::DestructibleObject* d = game::BuildVoxelModel(m);
+  auto given = std::make_shared<game::CoinsAsset>();
+  d->_coinsAsset = given;
+  EXPECT_EQ(d->CoinsAssetInUse(), given);
+  game::DestructibleObject* bare = game::BuildVoxelModel(m);
+  auto made = bare->CoinsAssetInUse();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(bare->_coinsAsset, made);
+  // A burst large enough for the medium and the big sounds, with no clips at all.
+  d->Setup();
+  ASSERT_TRUE(d->_mediumHitClips.empty());
+  for (game::VoxelIndex v = 0; v < 120; ++v)
+    if (!d->Destruction().Destroyed(v)) d->Destruction().Destruct(v, {0, 1, 0}, 0.2f);
+  engine.StepFrames(30);
+  EXPECT_TRUE(engine.log().Texts(engine::LogLevel::Exception).empty());
+  EXPECT_TRUE(engine.log().Texts(engine::LogLevel::Error).empty());
+}

@@ -113,6 +113,10 @@ TEST_F(SoundTest, MutingSoundEffectsKeepsThemPlayingAndMusicIsSeparate) {
   s.SetIsSounds(true);
   EXPECT_FALSE(hum->mute());
   EXPECT_TRUE(hum->isPlaying());
+  // Muting the level's component itself counts as sound effects off.
+  s.Component()->SetMute(true);
+  EXPECT_EQ(s.PlaySound(shortClip, false, 1), nullptr);
+  s.Component()->SetMute(false);
   s.SetIsMusic(false);
   EXPECT_TRUE(s.MusicChannel()->mute());
   EXPECT_TRUE(s.MusicChannel()->isPlaying());
