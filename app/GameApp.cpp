@@ -9,8 +9,7 @@
 #include "analytics/QelvAnalytics.h"
 
 #include "app/LevelScenes.h"
-#include "app/LevelTemplates.h"
-#include "app/UiPainter.h"
+#include "game/level/LevelContent.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "core/QelvGameSettings.h"
 #include "engine/Clock.h"
@@ -19,6 +18,8 @@
 #include "engine/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiSprites.h"
 #include "game/input/JoystickVirtual.h"
 #include "game/level/DestructibleObject.h"
 #include "game/level/slingshot/GunController.h"
@@ -40,14 +41,16 @@ void AddGameOptions(engine::CommandLine& cl) {
 bool WantsOffscreenShots(const engine::CommandLine& cl) { return cl.Flag("autoplay") && cl.Given("shots"); }
 
 void RegisterGameContent(engine::Engine&) {
-  RegisterLevelTemplates();
+  game::RegisterLevelTemplates();
   // The level scenes that the settings asset lists: the stand-ins' names.
   RegisterLevelScenes(game::PlaceholderLevelNames(), BuildSlingshot);
 }
 
 void RegisterGamePictures() {
-  for (const auto& [name, image] : game::SkinArt::All()) UiPainter::RegisterSprite(name, image);
-  UiPainter::InstallCatalogue();
+  for (const auto& [name, image] : game::SkinArt::All()) {
+    auto texture = std::make_shared<engine::render::Texture>(name, image);
+    engine::render::UiSprites::Register(name, engine::render::Sprite::FromTexture(std::move(texture)));
+  }
 }
 
 namespace {
@@ -112,7 +115,6 @@ struct GameSession::State {
   std::unique_ptr<std::ofstream> analyticsLog;
   engine::ListenerToken analyticsToken = 0;
   engine::Ref<AutoplayBot> bot;
-  std::unique_ptr<UiPainter> painter;
 };
 
 GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
@@ -126,10 +128,7 @@ GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) 
       out->flush();
     });
   }
-  if (auto* renderer = engine::render::SceneRenderer::Current()) {
-    RegisterGamePictures();
-    state_->painter = std::make_unique<UiPainter>(*renderer);
-  }
+  if (engine::render::SceneRenderer::Current()) RegisterGamePictures();
   if (!cl.Flag("autoplay")) return;
   const auto seed = static_cast<std::uint32_t>(cl.Int("seed"));
   engine::Random::SetCurrent(std::make_shared<engine::DefaultRandom>(seed));

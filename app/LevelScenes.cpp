@@ -15,10 +15,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/cameras/CamBase.h"
 #include "game/installer/GameInstaller.h"
-#include "app/LevelTemplates.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/LineRenderer.h"
 #include "game/level/DestructibleObject.h"
+#include "game/level/LevelContent.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/LevelSounds.h"
 #include "game/level/VoxelMesh.h"
@@ -34,8 +34,6 @@
 namespace app {
 
 namespace {
-constexpr float kPodiumRadius = 4.8f;
-
 template <typename Cam>
 Cam* MakeCamera(const char* name, engine::Transform* parent, engine::Vec3 position, engine::GameObject* lookAt) {
   engine::GameObject* go = engine::GameObject::Create(name, parent);
@@ -45,78 +43,18 @@ Cam* MakeCamera(const char* name, engine::Transform* parent, engine::Vec3 positi
   return go->AddComponent<Cam>();
 }
 
-void BuildPodium(engine::Transform* parent) {
-  engine::GameObject* podium = engine::GameObject::Create("Podium", parent);
-  // Its top at height 0, where the model stands.
-  podium->transform().SetPosition({0, -0.3f, 0});
-  podium->transform().SetLocalScale({kPodiumRadius * 2, 0.6f, kPodiumRadius * 2});
-  auto* renderer = podium->AddComponent<engine::render::MeshRenderer>(
-      engine::render::Mesh::Cylinder(48), engine::render::MaterialLibrary::Shared().Find("Default"));
-  engine::render::PropertyBlock block;
-  block.SetColor(engine::render::kColorProperty, {0.42f, 0.45f, 0.52f, 1});
-  renderer->SetPropertyBlock(block);
-}
-// A small voxel model (a skin, the pouch) as coloured meshes under parent.
-engine::GameObject* VoxelProp(const std::string& resource, const std::string& name, engine::Transform* parent,
-                              float scale) {
-  engine::GameObject* go = engine::GameObject::Create(name, parent);
-  game::VoxelModelLoad load = game::LoadVoxelModel(resource);
-  if (!load.Ok()) {
-    engine::Log::Error("slingshot: " + load.Message());
-    return go;
-  }
-  auto material = engine::render::MaterialLibrary::Shared().Find("Default");
-  for (const game::ColouredMesh& part : game::BuildVoxelMeshes(load.model, scale)) {
-    engine::GameObject* piece = engine::GameObject::Create("Part", &go->transform());
-    auto* renderer = piece->AddComponent<engine::render::MeshRenderer>(part.mesh, material);
-    engine::render::PropertyBlock block;
-    block.SetColor(engine::render::kColorProperty, part.colour);
-    renderer->SetPropertyBlock(block);
-  }
-  return go;
-}
 }  // namespace
 
 std::unique_ptr<game::ILevelSlingshot> BuildSlingshot(LevelContent& level) {
-  engine::GameObject* root = level.slingshotRoot;
-  if (!root) return nullptr;
-  // The frame stands below the pouch, which rests between its forks.
-  std::vector<engine::Ref<engine::GameObject>> skins;
-  for (int i = 1; i <= game::Skins::kCount; ++i) {
-    engine::GameObject* skin =
-        VoxelProp("levels/skin-" + std::to_string(i), "Skin" + std::to_string(i - 1), &root->transform(), 1);
-    skin->transform().SetLocalPosition({0, -1.2f, 0});
-    skins.emplace_back(skin);
-  }
-  engine::GameObject* pouch = VoxelProp("levels/pouch", "Pouch", &root->transform(), 1);
-  pouch->transform().SetPosition(root->transform().position());
-
-  engine::GameObject* previewObject = engine::GameObject::Create("Trajectory", &root->transform());
-  auto* line = previewObject->AddComponent<engine::render::LineRenderer>();
-  line->SetSharedMaterial(engine::render::MaterialLibrary::Shared().Find("Line"));
-  engine::GameObject* aim = engine::GameObject::Create("Aim", &previewObject->transform());
-  aim->AddComponent<engine::render::MeshRenderer>(engine::render::Mesh::Torus(),
-                                                  engine::render::MaterialLibrary::Shared().Find("Unlit"));
-  aim->SetActive(false);  // shown with the preview
-  auto* preview = previewObject->AddComponent<game::TrajectoryRenderer>();
-  preview->_aim = aim;
-  preview->_layerVoxel = engine::physics::LayerBit(game::VoxelLayer());
-
-  auto* gun = root->AddComponent<game::GunController>();
+  engine::GameObject* place = level.slingshotRoot;
+  if (!place) return nullptr;
+  game::GunController* gun = game::BuildSlingshot(&place->transform(), place->transform().position());
   // The slingshot's rest aim: its unaimed shot flies into the middle of the model's height, so
-  // a small drag reaches any part of it.
-  {
-    const engine::Vec3 from = root->transform().position();
-    const float distance = std::abs(from.z), speed = gun->_strengthShoot;
-    const float t = distance / speed;
-    const float targetY = level.modelHeight * 0.5f;
-    gun->_directionUp = {0, (targetY - from.y + 0.5f * 9.81f * t * t) / (speed * t), 0};
-  }
-  gun->_projectileTemplate = kProjectileTemplate;
-  gun->_pullObject = pouch;
-  gun->_trajectoryRenderer = preview;
-  gun->_skins = skins;
-  gun->_launchClips = game::GetLevelSounds().launch;
+  // a drag reaches any part of it.
+  const engine::Vec3 from = gun->transform().position();
+  const float speed = gun->_strengthShoot;
+  const float t = std::abs(from.z) / speed;
+  gun->_directionUp = {0, (level.modelHeight * 0.5f - from.y + 0.5f * 9.81f * t * t) / (speed * t), 0};
   return std::make_unique<game::LevelSlingshot>(*gun);
 }
 
@@ -146,7 +84,7 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
   cameraObject->AddComponent<engine::Camera>()->backgroundColor = {0.55f, 0.72f, 0.9f, 1};
   cameraObject->AddComponent<engine::CameraBrain>();
 
-  BuildPodium(&root->transform());
+  game::BuildPodium(&root->transform());
   game::DestructibleObject* model = game::BuildVoxelModel(load.model, &root->transform());
   content->destructible = model;
   float top = 0;
@@ -154,17 +92,13 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
   content->modelHeight = top;
   content->coinsAsset = std::make_shared<game::CoinsAsset>();
   model->_coinsAsset = content->coinsAsset;
-  model->_coinTemplate = kCoinTemplate;
-  model->_templateDestroy = kDebrisTemplate;
-  model->_templateExplosionStone = kExplosionTemplate;
-  model->_mediumHitClips = game::GetLevelSounds().mediumBursts;
-  model->_bigHitClips = game::GetLevelSounds().bigBursts;
+  game::UseLevelEffects(*model);
   content->model = std::make_unique<game::LevelModel>(*model);
   content->coinFlight = std::make_unique<game::LevelCoinFlight>(content->coinsAsset);
   content->levels = std::make_unique<game::GameLoaderLevels>();
 
   // The slingshot stands in front of the podium, facing the model.
-  engine::GameObject* slingshotRoot = engine::GameObject::Create("Slingshot", &root->transform());
+  engine::GameObject* slingshotRoot = engine::GameObject::Create("SlingshotPlace", &root->transform());
   slingshotRoot->transform().SetPosition({0, 1.2f, -7});
   content->slingshotRoot = slingshotRoot;
   if (slingshot) content->slingshot = slingshot(*content);
@@ -189,8 +123,9 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
   scene.gunController = content->slingshot.get();
   scene.camBases = {lobbyCam, playCam};
   scene.levels = content->levels.get();
-  scene.preLaunchTemplates = {{kProjectileTemplate, 6}, {kCoinTemplate, 30}, {kHitTemplate, 4},
-                              {kDebrisTemplate, 12}, {kExplosionTemplate, 4}};
+  scene.preLaunchTemplates = {{game::kProjectileTemplate, 6}, {game::kCoinTemplate, 30},
+                              {game::kHitSparkleTemplate, 4}, {game::kVoxelDebrisTemplate, 12},
+                              {game::kVoxelExplosionTemplate, 4}};
   scene.makeWallet = [](game::IGameStateChanger& states) {
     return std::make_unique<game::LevelWallet>(states, engine::Stores::Save());
   };

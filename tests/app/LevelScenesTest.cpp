@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LevelScenes.h"
-#include "app/LevelTemplates.h"
+#include "game/level/LevelContent.h"
 #include "engine/Templates.h"
 #include "engine/ui/Text.h"
 #include "game/installer/GameManager.h"
@@ -25,7 +25,7 @@ TEST(LevelScenesTest, ALevelWithoutItsSlingshotIsReportedAndNotHalfBuilt) {
   engine::Stores::Reset();
   {
     engine::TestEngine engine;
-    app::RegisterLevelTemplates();
+    game::RegisterLevelTemplates();
     ASSERT_TRUE(app::BuildLevelScene("Level01", {}));
     engine.Step();
     auto* installer = engine::FindFirstComponent<game::GameInstaller>();
@@ -53,7 +53,7 @@ TEST(LevelScenesTest, ARealLevelBuildsAndShowsItsLobby) {
   engine::Stores::Reset();
   {
     engine::TestEngine engine;
-    app::RegisterLevelTemplates();
+    game::RegisterLevelTemplates();
     ASSERT_TRUE(app::BuildLevelScene("Level02", app::BuildSlingshot));
     engine.StepFrames(2);
     auto* installer = engine::FindFirstComponent<game::GameInstaller>();
