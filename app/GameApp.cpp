@@ -117,12 +117,12 @@ struct GameSession::State {
   engine::Ref<AutoplayBot> bot;
 };
 
-GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
-  (void)engine;
+GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
   state_->dumpUi = cl.String("dump-ui");
   if (cl.Given("analytics-log")) {
     state_->analyticsLog = std::make_unique<std::ofstream>(cl.String("analytics-log"), std::ios::app);
     std::ofstream* out = state_->analyticsLog.get();
+    if (!*out) engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
     state_->analyticsToken = analytics::QelvAnalytics::AddOnLogEvent([out](analytics::QelvGameEvent e) {
       *out << EventLine(e) << '\n';
       out->flush();
