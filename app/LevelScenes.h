@@ -32,10 +32,15 @@ struct LevelContent {
   std::unique_ptr<game::ILevelSlingshot> slingshot;
   game::DestructibleObject* destructible = nullptr;
   engine::GameObject* slingshotRoot = nullptr;  // where the slingshot stands
+  float modelHeight = 2;                        // the top of the model above the podium
 };
 
 // Makes the level's slingshot at its place; none leaves the level unbuildable (reported).
 using SlingshotFactory = std::function<std::unique_ptr<game::ILevelSlingshot>(LevelContent& level)>;
+
+// The slingshot of every level: the frame in four skins, the pouch, the dotted preview with its
+// aim marker, standing at the level's slingshot place.
+std::unique_ptr<game::ILevelSlingshot> BuildSlingshot(LevelContent& level);
 
 // The resource name of a level scene's model: "Level01" gives "levels/level-01".
 std::string LevelResourceOf(const std::string& sceneName);

@@ -9,6 +9,7 @@
 
 #include "analytics/QelvAnalyticsApplication.h"
 #include "app/AppNetwork.h"
+#include "app/GameApp.h"
 #include "core/QelvBootScene.h"
 #include "core/QelvGameCore.h"
 #include "engine/CommandLine.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   commandLine.AddInt("frames", "N", "stop after N frames (0: run until quit)", 0, 0);
   engine::render::AddRenderOptions(commandLine);
   app::AddNetworkOptions(commandLine);
+  app::AddGameOptions(commandLine);
   if (auto exitCode = commandLine.ParseOrExit(argc, argv)) return *exitCode;
   commandLine.InstallClock();
   if (!engine::Stores::Open(commandLine.DataDir())) {
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   core::QelvGameCore::RegisterStartup(engine);
   analytics::QelvAnalyticsApplication::RegisterWithCore();
   game::RegisterGame(engine);
+  app::RegisterGameContent(engine);
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
 
   std::signal(SIGINT, OnSignal);
@@ -60,8 +63,10 @@ int main(int argc, char** argv) {
   // A window, or offscreen for a screenshot; headless runs draw nothing.
   std::unique_ptr<engine::render::SceneRenderer> renderer;
   const bool screenshot = commandLine.Given("screenshot");
-  if (!options.headless || screenshot) {
+  const bool autoplayShots = app::WantsOffscreenShots(commandLine);
+  if (!options.headless || screenshot || autoplayShots) {
     auto launch = engine::render::RenderLaunchFrom(commandLine);
+    if (autoplayShots && options.headless) launch.mode = engine::render::RenderMode::Offscreen;
     renderer = engine::render::SceneRenderer::Launch(engine, launch, error);
     if (!renderer) {
       std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
@@ -72,11 +77,14 @@ int main(int argc, char** argv) {
     });
   }
   if (!engine.Boot(core::kBootSceneName)) return 1;
+  app::GameSession session(engine, commandLine);
 
-  if (renderer) {
+  // A headless run steps its own frames, also when it draws offscreen for the autoplay's shots.
+  if (renderer && !(options.headless && autoplayShots)) {
     int code = renderer->Run();
+    const bool dumped = session.Finish();
     engine.Shutdown();
-    return code;
+    return dumped ? code : 1;
   }
 
   const long long frames = commandLine.Int("frames");
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool booted = core::BootFinished();
+  const bool dumped = session.Finish();
   engine.Shutdown();
-  return booted ? 0 : 1;
+  return booted && dumped ? 0 : 1;
 }

@@ -6,16 +6,19 @@
 
 namespace app {
 
+
 using engine::Vec2;
 using engine::Vec3;
 
 float AimPlanner::Miss(const AimModel& model, Vec3 stick, Vec3 target) {
   const Vec3 velocity = game::PullVelocity(model.forward, stick, model.pull);
+  // The projectile leaves from the pouch, pulled back against the launch direction.
+  const Vec3 origin = game::PullTarget(model.origin, velocity, model.pull);
   float best = std::numeric_limits<float>::max();
   const float step = 0.01f;
-  Vec3 previous = model.origin;
+  Vec3 previous = origin;
   for (int i = 1; i < 400; ++i) {
-    Vec3 p = game::PreviewPoint(model.origin, velocity, model.gravity, step, i);
+    Vec3 p = game::PreviewPoint(origin, velocity, model.gravity, step, i);
     // Distance from the target to the segment previous..p.
     Vec3 seg = p - previous, rel = target - previous;
     float len2 = seg.SqrLength();
@@ -29,11 +32,29 @@ float AimPlanner::Miss(const AimModel& model, Vec3 stick, Vec3 target) {
 
 std::optional<AimPlan> AimPlanner::Plan(const AimModel& model, const std::vector<Vec3>& standing) {
   if (standing.empty()) return std::nullopt;
-  // A target in the lower third of what stands, picked at random.
-  std::vector<Vec3> sorted = standing;
-  std::sort(sorted.begin(), sorted.end(), [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
-  size_t pool = std::max<size_t>(1, sorted.size() / 3);
-  Vec3 target = sorted[std::uniform_int_distribution<size_t>(0, pool - 1)(rng_)];
+  // Where a stray shot lands: within the spread's box around the aim point, seen from the
+  // slingshot. Candidates are standing voxels; the one whose box holds the most (low) stone wins.
+  float top = 0;
+  for (const Vec3& v : standing) top = std::max(top, v.y);
+  const float distance = std::max(1.0f, std::abs(standing.front().z - model.origin.z));
+  const float box = std::max(0.35f, distance * std::tan(model.spreadDegrees * engine::kDeg2Rad));
+  const size_t stride = std::max<size_t>(1, standing.size() / 3000);
+  std::uniform_int_distribution<size_t> pick(0, standing.size() - 1);
+  Vec3 target = standing[pick(rng_)];
+  float bestScore = -1;
+  for (int c = 0; c < 64; ++c) {
+    const Vec3 candidate = standing[pick(rng_)];
+    float score = 0;
+    for (size_t i = 0; i < standing.size(); i += stride) {
+      const Vec3& v = standing[i];
+      if (std::abs(v.x - candidate.x) < box && std::abs(v.y - candidate.y) < box)
+        score += 1.0f + (top > 0 ? 1.0f - v.y / top : 0.0f);
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      target = candidate;
+    }
+  }
 
   AimPlan best{};
   best.miss = std::numeric_limits<float>::max();

@@ -12,6 +12,7 @@
 #include "engine/ui/UiTree.h"
 #include "game/installer/GameInstaller.h"
 #include "game/installer/GameManager.h"
+#include "game/level/coins/ButtonUpgrade.h"
 #include "game/screens/FailWindow.h"
 #include "game/screens/GameCompleteWindow.h"
 #include "game/screens/LobbyWindow.h"
@@ -66,7 +67,7 @@ void AutoplayBot::OnUpdate() {
   }
   game::GameInstaller* level = engine::FindFirstComponent<game::GameInstaller>();
   if (!level || !level->Build().Built() || !level->Build().Manager()) return;
-  if (level != level_) {
+  if (level_.Get() != level) {
     level_ = level;
     shopVisited_ = false;
     upgradesTried_ = 0;
@@ -115,16 +116,27 @@ void AutoplayBot::Lobby(game::GameInstaller& level) {
   }
   game::LobbyWindow* lobby = ui->GetWindow<game::LobbyWindow>();
   if (!lobby) return;
-  // Upgrades it can afford: the buttons say so by being interactable.
-  if (upgradesTried_ < 16) {
-    for (const auto& ref : lobby->_buttonsUpgrade) {
-      engine::Component* c = ref.Get();
-      engine::Button* button = c ? c->GetComponent<engine::Button>() : nullptr;
-      if (button && Usable(engine::Ref<engine::Button>(button))) {
-        ++upgradesTried_;
-        engine::UiTree::Click(*button->gameObject());
-        return;
+  // Upgrades it can afford (the buttons say so by being usable): the cheapest first, so all
+  // four grow together; at equal prices aim before ammunition, power and size.
+  if (upgradesTried_ < 40) {
+    engine::Button* cheapest = nullptr;
+    int cheapestPrice = 0;
+    for (const char* key : {"_accuracy", "_ammo", "_power", "_size"}) {
+      for (const auto& ref : lobby->_buttonsUpgrade) {
+        engine::Component* c = ref.Get();
+        auto* upgrade = c ? c->GetComponent<game::ButtonUpgrade>() : nullptr;
+        engine::Button* button = c ? c->GetComponent<engine::Button>() : nullptr;
+        if (!upgrade || upgrade->_key != key || !button || !Usable(engine::Ref<engine::Button>(button))) continue;
+        if (!cheapest || upgrade->CurrentPrice() < cheapestPrice) {
+          cheapest = button;
+          cheapestPrice = upgrade->CurrentPrice();
+        }
       }
+    }
+    if (cheapest) {
+      ++upgradesTried_;
+      engine::UiTree::Click(*cheapest->gameObject());
+      return;
     }
   }
   if (!shopVisited_) {
@@ -150,20 +162,29 @@ void AutoplayBot::Tutorial(game::GameInstaller& level) {
   if (!tutorial || tutorial->Step() != game::StepTutorial::Step01) return;
   engine::Text* message = tutorial->_message.Get();
   if (!message || message->text.empty() || message->alpha() < 0.8f) return;
-  // Pull, aim wide enough and release, as the hints show.
+  // Pull, aim wide enough and release, as the hints show (its projectile counts as a shot).
   ++current_.shots;
-  Shoot({0, -140}, 45, 60);
+  Vec2 drag{0, -140};
+  if (aim.model && aim.standing)
+    if (auto model = aim.model())
+      if (auto plan = planner_->Plan(*model, aim.standing()); plan && plan->stick.Length() > 1.2f) drag = plan->drag;
+  Shoot(drag, 45, 60);
 }
 
 void AutoplayBot::Play(game::GameInstaller& level) {
   (void)level;
+  const int ammo = aim.ammo ? aim.ammo() : 1;
+  // A launch shows as one less ammunition after the release.
+  if (ammoBeforeShot_ >= 0 && ammo < ammoBeforeShot_) ++current_.shots;
+  ammoBeforeShot_ = -1;
+  if (ammo <= 0) return;  // the last projectiles are still flying
+  ammoBeforeShot_ = ammo;
   Vec2 drag{std::uniform_real_distribution<float>(-20, 20)(rng_), -60};
   if (aim.model && aim.standing) {
     if (auto model = aim.model()) {
       if (auto plan = planner_->Plan(*model, aim.standing())) drag = plan->drag;
     }
   }
-  ++current_.shots;
   Shoot(drag, 30, 110);
 }
 
@@ -171,6 +192,8 @@ void AutoplayBot::Result(game::GameInstaller& level, bool won) {
   game::LevelBuild& build = level.Build();
   if (!recorded_) {
     recorded_ = true;
+    if (ammoBeforeShot_ >= 0 && aim.ammo && aim.ammo() < ammoBeforeShot_) ++current_.shots;
+    ammoBeforeShot_ = -1;
     current_.won = won;
     if (level.scene.destructibleObject) current_.destroyed = level.scene.destructibleObject->DestroyedFraction();
     cooldown_ = 150;  // the reveal and the consolation coins

@@ -14,6 +14,7 @@
 
 #include "app/autoplay/AimPlanner.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "game/GameState.h"
 
 namespace game {
@@ -36,6 +37,8 @@ struct AttemptResult {
 struct AutoplayAim {
   std::function<std::optional<AimModel>()> model;
   std::function<std::vector<engine::Vec3>()> standing;
+  // The ammunition left; a person does not pull an empty slingshot.
+  std::function<int()> ammo;
 };
 
 class AutoplayBot : public engine::Component {
@@ -67,13 +70,15 @@ class AutoplayBot : public engine::Component {
   std::mt19937 rng_;
   std::optional<AimPlanner> planner_;
   std::vector<AttemptResult> results_;
-  const game::GameInstaller* level_ = nullptr;  // the level the bookkeeping below is for
+  // The level the bookkeeping below is for (a handle: a new level may reuse the old address).
+  engine::Ref<game::GameInstaller> level_;
   game::GameState lastState_ = game::GameState::None;
   AttemptResult current_;
   bool recorded_ = false;
   bool shopVisited_ = false;
   bool lobbyShot_ = false, playShot_ = false, resultShot_ = false;
   int upgradesTried_ = 0;
+  int ammoBeforeShot_ = -1;
   int cooldown_ = 0;
   bool finished_ = false;
   bool leaving_ = false;

@@ -2,6 +2,11 @@
 
 #include "engine/Log.h"
 #include "game/level/DestructibleObject.h"
+#include "game/level/coins/ButtonUpgrade.h"
+#include "game/level/slingshot/GunController.h"
+#include "game/level/slingshot/TrajectoryRenderer.h"
+#include "game/screens/UIManager.h"
+#include "game/skins/SkinController.h"
 #include "game/loader/GameLoader.h"
 
 namespace game {
@@ -62,6 +67,39 @@ void LevelModel::Setup() { model_->Setup(); }
 float LevelModel::DestroyedFraction() const {
   const VoxelDestruction& d = model_->Destruction();
   return d.Count() == 0 ? 0.0f : static_cast<float>(d.TotalDestroyed()) / static_cast<float>(d.Count());
+}
+
+engine::Event<int>& LevelSlingshot::OnUpdateAmmoEvent() { return gun_->OnUpdateAmmoEvent(); }
+int LevelSlingshot::Ammo() const { return gun_->Ammo(); }
+engine::Event<>& LevelSlingshot::OnEmptyAmmoMagazineEvent() { return gun_->OnEmptyAmmoMagazineEvent; }
+
+void LevelSlingshot::Setup(UIManager& uiManager, SkinController& skins, IWatcher& watcher, JoystickVirtual* stick) {
+  gun_->Setup(&uiManager.OnUpgradeButtonEvent, &skins.OnChangeSkinEvent, &watcher, stick);
+}
+
+void LevelSlingshot::ResetValues() { gun_->ResetValues(); }
+
+void LevelSlingshot::HideTrajectory() {
+  if (TrajectoryRenderer* preview = gun_->_trajectoryRenderer.Get()) preview->Hide();
+}
+
+void UpgradeButtonLink::Setup(UIManager& uiManager) {
+  ButtonUpgrade* b = button.Get();
+  if (!b) return;
+  auto* wallet = dynamic_cast<LevelWallet*>(&uiManager.CoinsChanger());
+  auto* gun = dynamic_cast<LevelSlingshot*>(&uiManager.GunController());
+  if (!wallet || !gun) engine::Log::Error("UpgradeButtonLink: the level's wallet or slingshot is not the real one");
+  b->Setup(wallet ? &wallet->Controller() : nullptr, wallet ? &wallet->Controller() : nullptr,
+           gun ? &gun->Gun() : nullptr);
+}
+
+engine::Event<const std::string&, const std::function<void(int)>&>& UpgradeButtonLink::OnClickUpgradeButton() {
+  ButtonUpgrade* b = button.Get();
+  return b ? b->OnClickUpgradeButton : none_;
+}
+
+void UpgradeButtonLink::Destroy() {
+  if (ButtonUpgrade* b = button.Get()) b->Destroy();
 }
 
 }  // namespace game

@@ -5,14 +5,18 @@
 #pragma once
 #include <memory>
 
+#include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Object.h"
 #include "game/installer/LevelParts.h"
 #include "game/level/coins/CoinsAsset.h"
 #include "game/level/coins/CoinsController.h"
 
 namespace game {
 
+class ButtonUpgrade;
 class DestructibleObject;
+class GunController;
 
 class GameLoaderLevels final : public ILevelProgression {
  public:
@@ -64,6 +68,36 @@ class LevelModel final : public ILevelModel {
 
  private:
   DestructibleObject* model_;
+};
+
+// The slingshot: its ammunition for the HUD, its empty magazine for the state machine, and the
+// player wiring's set-up (the upgrade buttons and the skin changes reach it through the window
+// manager and the skin controller).
+class LevelSlingshot final : public ILevelSlingshot {
+ public:
+  explicit LevelSlingshot(GunController& gun) : gun_(&gun) {}
+  engine::Event<int>& OnUpdateAmmoEvent() override;
+  int Ammo() const override;
+  engine::Event<>& OnEmptyAmmoMagazineEvent() override;
+  void Setup(UIManager& uiManager, SkinController& skins, IWatcher& watcher, JoystickVirtual* stick) override;
+  void ResetValues() override;
+  void HideTrajectory() override;
+  GunController& Gun() const { return *gun_; }
+
+ private:
+  GunController* gun_;
+};
+
+// Puts a lobby upgrade button on the level's wallet and slingshot when the lobby sets up.
+class UpgradeButtonLink final : public engine::Component, public IUpgradeButton {
+ public:
+  engine::Ref<ButtonUpgrade> button;
+  void Setup(UIManager& uiManager) override;
+  engine::Event<const std::string&, const std::function<void(int)>&>& OnClickUpgradeButton() override;
+  void Destroy() override;
+
+ private:
+  engine::Event<const std::string&, const std::function<void(int)>&> none_;
 };
 
 }  // namespace game

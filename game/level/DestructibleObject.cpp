@@ -161,6 +161,8 @@ void DestructibleObject::BigHit() {
 }
 
 void DestructibleObject::SpawnCoin(Vec3 at) {
+  // The camera taken at set-up can be the boot scene's, which goes once the level is up.
+  if (!camera_.Get()) camera_ = engine::Camera::main();
   engine::Camera* camera = camera_.Get();
   if (!camera || !_coinsAsset) return;
   Vec3 screen = camera->WorldToScreenPoint(at);

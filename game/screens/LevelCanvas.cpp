@@ -8,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "game/input/JoystickVirtual.h"
+#include "game/installer/LevelAdapters.h"
+#include "game/level/coins/ButtonUpgrade.h"
 #include "game/screens/ExitWindow.h"
 #include "game/screens/FailWindow.h"
 #include "game/screens/GameCompleteWindow.h"
@@ -200,6 +202,9 @@ LevelCanvas BuildLevelCanvas(const LevelCanvasArt& art, engine::Transform* paren
     AddImage(Element("Knob", &stick->transform(), {0.5f, 0.5f}, {0, 0}, {120, 120}), art.stickKnob, kInk)
         ->raycastTarget = false;
     out.joystick = stick->AddComponent<JoystickVirtual>();
+    // A comfortable thumb's reach: 250 pixels of drag give the slingshot's widest aim.
+    out.joystick->_limitOffsetStickImage = 250;
+    out.joystick->_sensitivity = 0.03f;
   }
 
   // Lobby.
@@ -215,8 +220,29 @@ LevelCanvas BuildLevelCanvas(const LevelCanvasArt& art, engine::Transform* paren
     engine::Button* settings = MakeButton("SettingsButton", &root->transform(), "SETTINGS", art, kGrey, {1, 0},
                                           {-230, 130}, {340, 140}, 44);
     settings->onClick.AddPersistentCall(w, &LobbyWindow::ClickButtonSettings);
-    // The upgrade buttons join this row when the slingshot's upgrades are built.
-    Element("Upgrades", &root->transform(), {0.5f, 0}, {0, 620}, {1000, 200});
+    // The slingshot's four upgrades, each showing its next price.
+    GameObject* row = Element("Upgrades", &root->transform(), {0.5f, 0}, {0, 640}, {1000, 210});
+    const std::pair<const char*, const char*> upgrades[] = {
+        {"_ammo", "AMMO"}, {"_size", "SIZE"}, {"_power", "POWER"}, {"_accuracy", "AIM"}};
+    float x = -375;
+    for (const auto& [key, label] : upgrades) {
+      engine::Button* button =
+          MakeButton(std::string("Upgrade") + label, &row->transform(), "", art, kBlue, {0.5f, 0.5f}, {x, 0}, {230, 200});
+      GameObject* go = button->gameObject();
+      auto* labelText = AddText(Element("Name", &go->transform(), {0.5f, 1}, {0, -50}, {220, 70}), label, 40);
+      auto* price = AddText(Element("Price", &go->transform(), {0.5f, 0}, {0, 55}, {220, 80}), "", 52, kGold);
+      auto* upgrade = go->AddComponent<ButtonUpgrade>();
+      upgrade->_key = key;
+      upgrade->_priceText = price;
+      upgrade->_labelText = labelText;
+      upgrade->_icons = go->GetComponent<engine::Image>();
+      upgrade->_enableColor = kBlue;
+      upgrade->_disableColor = kGrey;
+      auto* link = go->AddComponent<UpgradeButtonLink>();
+      link->button = upgrade;
+      w->_buttonsUpgrade.emplace_back(link);
+      x += 250;
+    }
     w->_audioClip = art.click;
   }
 

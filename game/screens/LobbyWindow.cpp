@@ -27,7 +27,7 @@ void LobbyWindow::Setup(UIManager& uiManager) {
     button->Setup(uiManager);
     UIManager* ui = &uiManager;
     connections_.Add(button->OnClickUpgradeButton().Connect(
-        [ui](std::string key, UIManager::UpgradeCallback callback) { ui->ButtonUpgrade(key, std::move(callback)); }));
+        [ui](const std::string& key, const UIManager::UpgradeCallback& callback) { ui->ButtonUpgrade(key, callback); }));
   }
 }
 

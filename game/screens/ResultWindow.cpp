@@ -41,6 +41,9 @@ void ResultWindow::Teardown() {
 
 void ResultWindow::HideFirstButtonImage() {
   if (engine::Image* image = ImageOf(_firstButton)) image->SetAlpha(0);
+  // The button's caption goes with its picture.
+  if (engine::GameObject* go = ObjectOf(_firstButton))
+    for (engine::Text* caption : go->GetComponentsInChildren<engine::Text>(true)) caption->SetAlpha(0);
   SetInteractable(_firstButton, false);
 }
 
@@ -90,6 +93,8 @@ void ResultWindow::EnableFirstButton() {
   if (!image || offerTaken_) return;
   engine::Ref<engine::Button> button = _firstButton;
   float size = _endSize, time = _animationTime;
+  for (engine::Text* caption : image->gameObject()->GetComponentsInChildren<engine::Text>(true))
+    engine::Tweens::Fade(*caption, 1, 0.3f);
   engine::Tweens::Fade(*image, 1, 0.3f).OnComplete([this, button, size, time] {
     if (offerTaken_) return;
     engine::Button* b = button.Get();

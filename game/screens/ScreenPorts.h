@@ -64,7 +64,7 @@ class IUpgradeButton {
  public:
   virtual ~IUpgradeButton() = default;
   virtual void Setup(UIManager& uiManager) = 0;
-  virtual engine::Event<std::string, std::function<void(int)>>& OnClickUpgradeButton() = 0;
+  virtual engine::Event<const std::string&, const std::function<void(int)>&>& OnClickUpgradeButton() = 0;
   virtual void Destroy() = 0;
 };
 

@@ -149,9 +149,9 @@ void UIManager::ButtonStart() {
   }
 }
 
-void UIManager::ButtonUpgrade(const std::string& key, UpgradeCallback callback) {
+void UIManager::ButtonUpgrade(const std::string& key, const UpgradeCallback& callback) {
   if (OnUpgradeButtonEvent.Empty()) return;
-  OnUpgradeButtonEvent.Raise(key, std::move(callback));
+  OnUpgradeButtonEvent.Raise(key, callback);
 }
 
 void UIManager::ButtonBack() {

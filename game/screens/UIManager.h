@@ -27,6 +27,8 @@ class SkinController;
 class UIManager {
  public:
   using UpgradeCallback = std::function<void(int)>;
+  // The stat's key and the callback that receives its next price; the slingshot listens.
+  using UpgradeEvent = engine::Event<const std::string&, const UpgradeCallback&>;
 
   UIManager(IGameStateChanger& stateChanger, engine::Canvas& canvas, IScreenWallet& coinsChanger,
             PlayerInput& playerInput, GameSettingsSlingshot& setting, engine::Event<float>& destructibleObjectProgress,
@@ -54,7 +56,7 @@ class UIManager {
 
   void OnGameStateChange(GameState state);
   void ButtonStart();
-  void ButtonUpgrade(const std::string& key, UpgradeCallback callback);
+  void ButtonUpgrade(const std::string& key, const UpgradeCallback& callback);
   void ButtonBack();
   void RestartLevel();
   void NextLevel();
@@ -65,7 +67,7 @@ class UIManager {
   void ChangeSetting(const std::string& key, bool value);
   void Destroy();
 
-  engine::Event<std::string, UpgradeCallback> OnUpgradeButtonEvent;
+  UpgradeEvent OnUpgradeButtonEvent;
   engine::Event<> OnClickReturnLobbyEvent;
 
   engine::Event<float>& DestructibleObjectProgress() const { return _destructibleObjectProgress; }

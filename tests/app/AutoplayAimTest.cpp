@@ -12,6 +12,8 @@ app::AimModel Slingshot() {
   m.forward = {0, 0, 1};
   m.pull.directionUp = {0, 0.25f, 0};
   m.pull.strengthShoot = 12;
+  m.sensitivity = 0.03f;  // the level's stick: 250 pixels give the widest aim
+  m.limitPixels = 250;
   return m;
 }
 }  // namespace
@@ -29,11 +31,20 @@ TEST(AutoplayAimTest, ThePlannedDragFliesThroughTheTarget) {
   EXPECT_FALSE(planner.Plan(m, {}));
 }
 
-TEST(AutoplayAimTest, TargetsComeFromTheLowerThird) {
+TEST(AutoplayAimTest, TargetsAreWhereStrayShotsStillFindTheMostStone) {
   app::AimPlanner planner(9);
   std::vector<Vec3> standing;
   for (int i = 0; i < 30; ++i) standing.push_back({0, 0.1f * i, 0});
-  for (int i = 0; i < 20; ++i) EXPECT_LE(planner.Plan(Slingshot(), standing)->target.y, 0.95f);
+  // A dense block at the bottom left and a thin column at the right.
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 5; ++y) standing.push_back({-1.0f + 0.1f * x, 0.1f * y, 0});
+  app::AimModel sharp = Slingshot();
+  sharp.spreadDegrees = 2;  // a box of about 0.3: the dense block wins
+  for (int i = 0; i < 20; ++i) {
+    Vec3 t = planner.Plan(sharp, standing)->target;
+    EXPECT_LE(t.y, 0.5f);
+    EXPECT_LT(t.x, -0.5f);
+  }
 }
 
 TEST(AutoplayAimTest, AttemptLines) {

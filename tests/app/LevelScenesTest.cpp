@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/LevelScenes.h"
+#include "app/LevelTemplates.h"
+#include "engine/Templates.h"
+#include "engine/ui/Text.h"
+#include "game/installer/GameManager.h"
+#include "game/level/slingshot/GunController.h"
+#include "game/screens/UIManager.h"
 #include "core/QelvProcessState.h"
 #include "engine/Find.h"
 #include "engine/Stores.h"
@@ -19,6 +25,7 @@ TEST(LevelScenesTest, ALevelWithoutItsSlingshotIsReportedAndNotHalfBuilt) {
   engine::Stores::Reset();
   {
     engine::TestEngine engine;
+    app::RegisterLevelTemplates();
     ASSERT_TRUE(app::BuildLevelScene("Level01", {}));
     engine.Step();
     auto* installer = engine::FindFirstComponent<game::GameInstaller>();
@@ -30,6 +37,7 @@ TEST(LevelScenesTest, ALevelWithoutItsSlingshotIsReportedAndNotHalfBuilt) {
     EXPECT_NE(engine::FindFirstComponent<game::DestructibleObject>(), nullptr);
     EXPECT_NE(engine::UiTree::Find("MainCanvas/Lobby/StartButton"), nullptr);
   }
+  engine::Templates::Clear();
   core::QelvProcessState::ResetAll();
   engine::Stores::Reset();
 }
@@ -38,4 +46,34 @@ TEST(LevelScenesTest, AMissingModelIsAnError) {
   engine::TestEngine engine;
   EXPECT_FALSE(app::BuildLevelScene("Level99", {}));
   EXPECT_TRUE(engine.log().Contains(engine::LogLevel::Error, "level scene Level99"));
+}
+
+TEST(LevelScenesTest, ARealLevelBuildsAndShowsItsLobby) {
+  core::QelvProcessState::ResetAll();
+  engine::Stores::Reset();
+  {
+    engine::TestEngine engine;
+    app::RegisterLevelTemplates();
+    ASSERT_TRUE(app::BuildLevelScene("Level02", app::BuildSlingshot));
+    engine.StepFrames(2);
+    auto* installer = engine::FindFirstComponent<game::GameInstaller>();
+    ASSERT_NE(installer, nullptr);
+    ASSERT_TRUE(installer->Build().Built()) << installer->Build().Problems().size();
+    EXPECT_EQ(installer->Build().Manager()->CurrentState(), game::GameState::Setup);
+    EXPECT_TRUE(engine::UiTree::Find("MainCanvas/Lobby")->activeSelf());
+    EXPECT_FALSE(engine::UiTree::Find("MainCanvas/GameLoop")->activeSelf());
+    // The upgrade buttons show the slingshot's first prices; the HUD its ammunition.
+    EXPECT_EQ(engine::UiTree::TextOf(*engine::UiTree::Find("MainCanvas/Lobby/Upgrades/UpgradeAMMO/Price")), "100$");
+    EXPECT_EQ(engine::UiTree::TextOf(*engine::UiTree::Find("MainCanvas/GameLoop/Ammo/AmmoText")), "2");
+    EXPECT_EQ(engine::UiTree::TextOf(*engine::UiTree::Find("MainCanvas/Lobby/LevelText")), "LvL 1");
+    auto* gun = engine::FindFirstComponent<game::GunController>();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->Ammo(), 2);
+    // The selected skin is the one shown.
+    EXPECT_TRUE(gun->_skins[0]->activeSelf());
+    EXPECT_FALSE(gun->_skins[1]->activeSelf());
+  }
+  engine::Templates::Clear();
+  core::QelvProcessState::ResetAll();
+  engine::Stores::Reset();
 }

@@ -181,7 +181,7 @@ TEST_F(WindowTest, UpgradeButtonEventNeedsAListener) {
   int priced = 0;
   ui->ButtonUpgrade("_ammo", [&](int) { ++priced; });  // no listener: nothing
   EXPECT_EQ(priced, 0);
-  ui->OnUpgradeButtonEvent.Add([](std::string key, game::UIManager::UpgradeCallback cb) {
+  ui->OnUpgradeButtonEvent.Add([](const std::string& key, const game::UIManager::UpgradeCallback& cb) {
     EXPECT_EQ(key, "_ammo");
     cb(120);
   });

@@ -197,6 +197,7 @@ TEST_F(WindowTest, TutorialSteps) {
   ASSERT_EQ(states.state, GameState::Tutorial);
   game::TutorialWindow* t = canvas.tutorial;
   game::JoystickVirtual& stick = *canvas.joystick;
+  stick._sensitivity = 0.0001f;  // a touch that barely moves: never a wide aim
   EXPECT_FALSE(stick.enabled());
   // A touch before the first second does nothing.
   Touch(stick, true);

@@ -1,0 +1,175 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/QelvAnalytics.h"
+
+#include "app/LevelScenes.h"
+#include "app/LevelTemplates.h"
+#include "app/UiPainter.h"
+#include "app/autoplay/AutoplayBot.h"
+#include "core/QelvGameSettings.h"
+#include "engine/Clock.h"
+#include "engine/Find.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/SceneRenderer.h"
+#include "game/input/JoystickVirtual.h"
+#include "game/level/DestructibleObject.h"
+#include "game/level/slingshot/GunController.h"
+#include "game/scenes/PlaceholderLevel.h"
+#include "game/screens/UiDump.h"
+#include "game/skins/SkinArt.h"
+
+namespace app {
+
+void AddGameOptions(engine::CommandLine& cl) {
+  cl.AddFlag("autoplay", "a bot plays through the game's screens and input");
+  cl.AddInt("levels", "N", "with --autoplay: quit after N finished attempts, won or failed", 3, 1, 100000);
+  cl.AddInt("seed", "S", "with --autoplay: the seed of the bot and of the game's random draws", 1, 0);
+  cl.AddString("shots", "DIR", "with --autoplay: write lobby.png, shot.png and result.png into DIR");
+  cl.AddString("dump-ui", "FILE", "write the UI tree as JSON at exit");
+  cl.AddString("analytics-log", "FILE", "append every analytics event to FILE, one JSON line each");
+}
+
+bool WantsOffscreenShots(const engine::CommandLine& cl) { return cl.Flag("autoplay") && cl.Given("shots"); }
+
+void RegisterGameContent(engine::Engine&) {
+  RegisterLevelTemplates();
+  // The level scenes that the settings asset lists: the stand-ins' names.
+  RegisterLevelScenes(game::PlaceholderLevelNames(), BuildSlingshot);
+}
+
+void RegisterGamePictures() {
+  for (const auto& [name, image] : game::SkinArt::All()) UiPainter::RegisterSprite(name, image);
+  UiPainter::InstallCatalogue();
+}
+
+namespace {
+// The bot's view of the slingshot and the model.
+AutoplayAim LevelAim() {
+  AutoplayAim aim;
+  aim.model = []() -> std::optional<AimModel> {
+    auto* gun = engine::FindFirstComponent<game::GunController>();
+    auto* stick = engine::FindFirstComponent<game::JoystickVirtual>();
+    if (!gun) return std::nullopt;
+    AimModel m;
+    m.origin = gun->transform().position();
+    m.forward = gun->transform().forward();
+    m.pull = {gun->_strengthShoot, gun->_strengthTension, gun->_speedTension, gun->_directionUp};
+    m.gravity = engine::Physics::gravity();
+    m.spreadDegrees = gun->Spread();
+    if (stick) {
+      m.sensitivity = stick->_sensitivity;
+      m.limitPixels = static_cast<float>(stick->_limitOffsetStickImage);
+    }
+    return m;
+  };
+  aim.ammo = [] {
+    auto* gun = engine::FindFirstComponent<game::GunController>();
+    return gun ? gun->Ammo() : 0;
+  };
+  aim.standing = [] {
+    std::vector<engine::Vec3> out;
+    auto* model = engine::FindFirstComponent<game::DestructibleObject>();
+    if (!model) return out;
+    const game::VoxelDestruction& d = model->Destruction();
+    const engine::Vec3 origin = model->transform().position();
+    for (game::VoxelIndex v = 0; v < d.Count(); ++v)
+      if (!d.Destroyed(v)) out.push_back(origin + d.Position(v));
+    return out;
+  };
+  return aim;
+}
+
+// One analytics event as a JSON line: its category, level kind and parameters.
+std::string EventLine(const analytics::QelvGameEvent& e) {
+  nlohmann::json params = nlohmann::json::object();
+  if (e.EventParams)
+    for (const auto& [key, value] : *e.EventParams) {
+      if (!value.has_value()) params[key] = nullptr;
+      else if (value.type() == typeid(std::string)) params[key] = std::any_cast<std::string>(value);
+      else if (value.type() == typeid(std::int32_t)) params[key] = std::any_cast<std::int32_t>(value);
+      else if (value.type() == typeid(float)) params[key] = std::any_cast<float>(value);
+      else if (value.type() == typeid(double)) params[key] = std::any_cast<double>(value);
+      else params[key] = "?";
+    }
+  nlohmann::json line = {{"category", analytics::EventTypeName(e.QelvAnalyticsEventType)},
+                         {"kind", static_cast<int>(e.EventType)},
+                         {"keys", e.EventParams ? e.EventParams->Keys() : std::vector<std::string>{}},
+                         {"params", params}};
+  return line.dump();
+}
+}  // namespace
+
+struct GameSession::State {
+  std::string dumpUi;
+  std::unique_ptr<std::ofstream> analyticsLog;
+  engine::ListenerToken analyticsToken = 0;
+  engine::Ref<AutoplayBot> bot;
+  std::unique_ptr<UiPainter> painter;
+};
+
+GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
+  (void)engine;
+  state_->dumpUi = cl.String("dump-ui");
+  if (cl.Given("analytics-log")) {
+    state_->analyticsLog = std::make_unique<std::ofstream>(cl.String("analytics-log"), std::ios::app);
+    std::ofstream* out = state_->analyticsLog.get();
+    state_->analyticsToken = analytics::QelvAnalytics::AddOnLogEvent([out](analytics::QelvGameEvent e) {
+      *out << EventLine(e) << '\n';
+      out->flush();
+    });
+  }
+  if (auto* renderer = engine::render::SceneRenderer::Current()) {
+    RegisterGamePictures();
+    state_->painter = std::make_unique<UiPainter>(*renderer);
+  }
+  if (!cl.Flag("autoplay")) return;
+  const auto seed = static_cast<std::uint32_t>(cl.Int("seed"));
+  engine::Random::SetCurrent(std::make_shared<engine::DefaultRandom>(seed));
+  engine::GameObject* go = engine::GameObject::Create("[Autoplay]");
+  engine::KeepAcrossScenes(go);
+  go->SetActive(false);
+  auto* bot = go->AddComponent<AutoplayBot>();
+  bot->attempts = static_cast<int>(cl.Int("levels"));
+  bot->seed = seed;
+  bot->aim = LevelAim();
+  int attempt = 0;
+  bot->onAttempt = [attempt](const AttemptResult& r) mutable {
+    std::printf("attempt %d: %s\n", ++attempt, r.Line().c_str());
+    std::fflush(stdout);
+  };
+  if (cl.Given("shots")) {
+    std::filesystem::path dir = cl.String("shots");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    bot->onMoment = [dir](const std::string& moment) {
+      if (auto* renderer = engine::render::SceneRenderer::Current())
+        renderer->RequestScreenshot(dir / (moment + ".png"), [moment](bool ok, const std::string& error) {
+          if (!ok) engine::Log::Error("screenshot " + moment + ": " + error);
+        });
+    };
+  }
+  go->SetActive(true);
+  state_->bot = bot;
+}
+
+GameSession::~GameSession() {
+  if (state_->analyticsToken) analytics::QelvAnalytics::RemoveOnLogEvent(state_->analyticsToken);
+}
+
+bool GameSession::Finish() {
+  if (state_->dumpUi.empty()) return true;
+  std::string error;
+  if (game::UiDump::Write(state_->dumpUi, error)) return true;
+  std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace app
