@@ -10,7 +10,8 @@
 
 #include "app/LevelScenes.h"
 #include "app/LevelTemplates.h"
-#include "app/UiPainter.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiSprites.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "core/QelvGameSettings.h"
 #include "engine/Clock.h"
@@ -46,8 +47,12 @@ void RegisterGameContent(engine::Engine&) {
 }
 
 void RegisterGamePictures() {
-  for (const auto& [name, image] : game::SkinArt::All()) UiPainter::RegisterSprite(name, image);
-  UiPainter::InstallCatalogue();
+  // The renderer's UI bridge draws registered sprites by name and answers the UI's catalogue.
+  namespace er = engine::render;
+  for (const auto& [name, image] : game::SkinArt::All()) {
+    auto texture = std::make_shared<er::Texture>(name, image, er::TextureWrap::Clamp, er::TextureFilter::Linear, false);
+    er::UiSprites::Register(name, er::Sprite::FromTexture(std::move(texture)));
+  }
 }
 
 namespace {
@@ -112,7 +117,6 @@ struct GameSession::State {
   std::unique_ptr<std::ofstream> analyticsLog;
   engine::ListenerToken analyticsToken = 0;
   engine::Ref<AutoplayBot> bot;
-  std::unique_ptr<UiPainter> painter;
 };
 
 GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
@@ -126,10 +130,7 @@ GameSession::GameSession(engine::Engine& engine, const engine::CommandLine& cl) 
       out->flush();
     });
   }
-  if (auto* renderer = engine::render::SceneRenderer::Current()) {
-    RegisterGamePictures();
-    state_->painter = std::make_unique<UiPainter>(*renderer);
-  }
+  if (engine::render::SceneRenderer::Current()) RegisterGamePictures();
   if (!cl.Flag("autoplay")) return;
   const auto seed = static_cast<std::uint32_t>(cl.Int("seed"));
   engine::Random::SetCurrent(std::make_shared<engine::DefaultRandom>(seed));
