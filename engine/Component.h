@@ -82,7 +82,12 @@ class Component : public Object {
   bool destroyPending_ = false;
   std::uint8_t hookMask_ = 0;
   std::uint16_t routineCount_ = 0;
-  std::int32_t listIndex_[5] = {-1, -1, -1, -1, -1};
+  // Its places on the engine's per-frame hook lists; made when it first joins one, so the many
+  // components without per-frame hooks carry a null pointer only.
+  std::int32_t ListIndex(int list) const { return listIndex_ ? listIndex_[list] : -1; }
+  void SetListIndex(int list, std::int32_t index);
+  static constexpr int kHookLists = 5;
+  std::unique_ptr<std::int32_t[]> listIndex_;
 };
 
 namespace detail {

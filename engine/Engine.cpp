@@ -231,19 +231,19 @@ void Engine::FixedSteps() {
 
 void Engine::AddToList(int index, Component& c) {
   HookList& l = lists_[index];
-  if (c.listIndex_[index] != -1) return;
+  if (c.ListIndex(index) != -1) return;
   if (l.iterating) {
-    c.listIndex_[index] = -2;  // pending
+    c.SetListIndex(index, -2);  // pending
     l.pending.push_back(&c);
   } else {
-    c.listIndex_[index] = static_cast<std::int32_t>(l.items.size());
+    c.SetListIndex(index, static_cast<std::int32_t>(l.items.size()));
     l.items.push_back(&c);
   }
 }
 
 void Engine::RemoveFromList(int index, Component& c) {
   HookList& l = lists_[index];
-  std::int32_t i = c.listIndex_[index];
+  std::int32_t i = c.ListIndex(index);
   if (i == -1) return;
   if (i == -2) {
     l.pending.erase(std::remove(l.pending.begin(), l.pending.end(), &c), l.pending.end());
@@ -251,7 +251,7 @@ void Engine::RemoveFromList(int index, Component& c) {
     l.items[static_cast<size_t>(i)] = nullptr;
     l.holes = true;
   }
-  c.listIndex_[index] = -1;
+  c.SetListIndex(index, -1);
   if (!l.iterating) CompactList(index);
 }
 
@@ -261,14 +261,14 @@ void Engine::CompactList(int index) {
     size_t w = 0;
     for (size_t r = 0; r < l.items.size(); ++r)
       if (Component* c = l.items[r]) {
-        c->listIndex_[index] = static_cast<std::int32_t>(w);
+        c->SetListIndex(index, static_cast<std::int32_t>(w));
         l.items[w++] = c;
       }
     l.items.resize(w);
     l.holes = false;
   }
   for (Component* c : l.pending) {
-    c->listIndex_[index] = static_cast<std::int32_t>(l.items.size());
+    c->SetListIndex(index, static_cast<std::int32_t>(l.items.size()));
     l.items.push_back(c);
   }
   l.pending.clear();
@@ -301,7 +301,7 @@ void Engine::RunStarts() {
   std::vector<Component*> batch;
   batch.swap(l.items);
   for (Component* c : batch)
-    if (c) c->listIndex_[kStartList] = -1;
+    if (c) c->SetListIndex(kStartList, -1);
   l.holes = false;
   for (Component* c : batch) {
     if (!c) continue;
@@ -581,7 +581,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
   if (!routine.Valid()) return {};
   GameObject* go = owner.gameObject();
   if (!go || !go->activeInHierarchy() || go->destroyPending_) {
-    Log::Error("Routine couldn't be started: the object '" + (go ? go->name : std::string("?")) + "' is inactive");
+    Log::Error("Routine couldn't be started: the object '" + (go ? go->name.str() : std::string("?")) + "' is inactive");
     return {};
   }
   Routine::Handle h = routine.Release();

@@ -67,6 +67,15 @@ void GameObject::SetSceneRecursive(SceneData* scene) {
 
 Component::~Component() = default;
 
+void Component::SetListIndex(int list, std::int32_t index) {
+  if (!listIndex_) {
+    if (index == -1) return;
+    listIndex_ = std::make_unique<std::int32_t[]>(kHookLists);
+    std::fill_n(listIndex_.get(), kHookLists, -1);
+  }
+  listIndex_[list] = index;
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 void Component::SetEnabled(bool value) {

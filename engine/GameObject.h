@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/SharedName.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ class GameObject final : public Object {
   static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
   ~GameObject() override;
 
-  std::string name;
-  std::string tag;
+  SharedName name;
+  SharedName tag;
   int layer = 0;
 
   Transform& transform() { return transform_; }

@@ -25,10 +25,28 @@ std::shared_ptr<Material> Material::Clone(std::string name) const {
   return copy;
 }
 
+void PropertyBlock::SetColor(const std::string& property, Color c) {
+  if (property == kColorProperty) {
+    main_ = c;
+    return;
+  }
+  if (!others_) others_ = std::make_unique<Others>();
+  (*others_)[property] = c;
+}
+
 std::optional<Color> PropertyBlock::GetColor(const std::string& property) const {
-  auto it = colors_.find(property);
-  if (it == colors_.end()) return std::nullopt;
+  if (property == kColorProperty) return main_;
+  if (!others_) return std::nullopt;
+  auto it = others_->find(property);
+  if (it == others_->end()) return std::nullopt;
   return it->second;
+}
+
+bool PropertyBlock::operator==(const PropertyBlock& o) const {
+  if (main_ != o.main_) return false;
+  const bool mine = others_ && !others_->empty(), theirs = o.others_ && !o.others_->empty();
+  if (mine != theirs) return false;
+  return !mine || *others_ == *o.others_;
 }
 
 MaterialLibrary& MaterialLibrary::Shared() {

@@ -68,17 +68,32 @@ class Material {
 using MaterialPtr = std::shared_ptr<Material>;
 
 // Per-renderer overrides of material properties. Only "_Color" reaches instanced drawing;
-// other colours are kept for code that reads them back.
+// other colours are kept for code that reads them back. "_Color" is held inline, so a block
+// that only colours (every voxel's) needs no allocation of its own.
 class PropertyBlock {
  public:
-  void SetColor(const std::string& property, Color c) { colors_[property] = c; }
+  PropertyBlock() = default;
+  PropertyBlock(const PropertyBlock& o) : main_(o.main_), others_(o.others_ ? std::make_unique<Others>(*o.others_) : nullptr) {}
+  PropertyBlock(PropertyBlock&&) noexcept = default;
+  PropertyBlock& operator=(const PropertyBlock& o) {
+    if (this != &o) *this = PropertyBlock(o);
+    return *this;
+  }
+  PropertyBlock& operator=(PropertyBlock&&) noexcept = default;
+
+  void SetColor(const std::string& property, Color c);
   std::optional<Color> GetColor(const std::string& property = kColorProperty) const;
-  bool Empty() const { return colors_.empty(); }
-  void Clear() { colors_.clear(); }
-  bool operator==(const PropertyBlock&) const = default;
+  bool Empty() const { return !main_ && (!others_ || others_->empty()); }
+  void Clear() {
+    main_.reset();
+    others_.reset();
+  }
+  bool operator==(const PropertyBlock& o) const;
 
  private:
-  std::map<std::string, Color> colors_;
+  using Others = std::map<std::string, Color>;
+  std::optional<Color> main_;
+  std::unique_ptr<Others> others_;
 };
 
 // Materials by name. Shared() holds the built-ins: "Default" (lit white), "VoxelColored"
