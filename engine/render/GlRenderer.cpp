@@ -18,10 +18,9 @@ const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in float i_ownColor;
 uniform mat4 u_viewProj;
@@ -31,7 +30,7 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  mat4 model = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
   gl_Position = u_viewProj * (model * vec4(a_position, 1.0));
   v_normal = mat3(model) * a_normal;
   v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
@@ -272,10 +271,10 @@ GpuBatch& GlRenderer::State::BatchFor(InstanceBatch& b) {
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.instances);
   const auto istride = static_cast<GLsizei>(sizeof(InstanceGpu));
-  for (GLuint i = 0; i < 4; ++i) {
+  for (GLuint i = 0; i < 3; ++i) {
     gl::EnableVertexAttribArray(3 + i);
     gl::VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, istride,
-                            reinterpret_cast<void*>(offsetof(InstanceGpu, model) + i * 4 * sizeof(float)));
+                            reinterpret_cast<void*>(offsetof(InstanceGpu, rows) + i * 4 * sizeof(float)));
     gl::VertexAttribDivisor(3 + i, 1);
   }
   gl::EnableVertexAttribArray(7);

@@ -1,6 +1,7 @@
 #include "engine/render/InstanceBatch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::render {
 
@@ -8,12 +9,56 @@ namespace {
 // Slots this close are sent in one run: re-sending a few unchanged instances is cheaper than
 // another buffer call.
 constexpr std::uint32_t kMergeGap = 16;
+// A list of written slots that once held a whole model keeps its room only while frames still
+// fill a good part of it.
+constexpr size_t kKeptDirtyRoom = 4096;
 }  // namespace
+
+InstanceGpu InstanceGpu::Pack(const Mat4& model, std::optional<Color> color) {
+  InstanceGpu g;
+  g.SetModel(model);
+  g.SetColor(color);
+  return g;
+}
+
+void InstanceGpu::SetModel(const Mat4& model) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) rows[r * 4 + c] = model.m[c * 4 + r];
+}
+
+Mat4 InstanceGpu::Model() const {
+  Mat4 m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) m.m[c * 4 + r] = rows[r * 4 + c];
+  return m;
+}
+
+bool InstanceGpu::SameModel(const Mat4& model) const {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (rows[r * 4 + c] != model.m[c * 4 + r]) return false;
+  return true;
+}
+
+void InstanceGpu::SetColor(std::optional<Color> c) {
+  Color v = c.value_or(Color::White());
+  color[0] = v.r;
+  color[1] = v.g;
+  color[2] = v.b;
+  color[3] = v.a;
+  ownColor = c ? 1.0f : 0.0f;
+}
+
+std::optional<Color> InstanceGpu::OwnColor() const {
+  if (ownColor == 0.0f) return std::nullopt;
+  return Color{color[0], color[1], color[2], color[3]};
+}
 
 InstanceBatch::InstanceBatch(std::uint64_t id, MeshPtr mesh, MaterialPtr material)
     : id_(id), mesh_(std::move(mesh)), material_(std::move(material)) {}
 
 void InstanceBatch::MarkDirty(std::uint32_t slot) {
+  if (slot >= shown_) return;
   if (slot >= dirtyFlag_.size()) dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
   if (!dirtyFlag_[slot]) {
     dirtyFlag_[slot] = 1;
@@ -21,26 +66,35 @@ void InstanceBatch::MarkDirty(std::uint32_t slot) {
   }
 }
 
-std::uint32_t InstanceBatch::Add(std::uint32_t owner, const InstanceGpu& data) {
+std::uint32_t InstanceBatch::Append(std::uint32_t owner, const InstanceGpu& data) {
   auto slot = static_cast<std::uint32_t>(data_.size());
   data_.push_back(data);
   owners_.push_back(owner);
-  MarkDirty(slot);
   return slot;
 }
 
-std::uint32_t InstanceBatch::Remove(std::uint32_t slot) {
-  auto last = static_cast<std::uint32_t>(data_.size() - 1);
-  std::uint32_t moved = kNoOwner;
-  if (slot != last) {
-    data_[slot] = data_[last];
-    owners_[slot] = owners_[last];
-    moved = owners_[slot];
-    MarkDirty(slot);
-  }
+void InstanceBatch::PopBack() {
   data_.pop_back();
   owners_.pop_back();
-  return moved;
+  if (shown_ > data_.size()) shown_ = static_cast<std::uint32_t>(data_.size());
+}
+
+void InstanceBatch::Swap(std::uint32_t a, std::uint32_t b) {
+  if (a == b) return;
+  std::swap(data_[a], data_[b]);
+  std::swap(owners_[a], owners_[b]);
+  MarkDirty(a);
+  MarkDirty(b);
+}
+
+void InstanceBatch::GrowShown() {
+  if (shown_ >= data_.size()) return;
+  ++shown_;
+  MarkDirty(shown_ - 1);
+}
+
+void InstanceBatch::ShrinkShown() {
+  if (shown_ > 0) --shown_;
 }
 
 void InstanceBatch::Write(std::uint32_t slot, const InstanceGpu& data) {
@@ -52,16 +106,17 @@ void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
   out.clear();
   // Debris written in slot order arrives sorted: skip the sort then.
   if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
-  const auto count = static_cast<std::uint32_t>(data_.size());
   for (std::uint32_t slot : dirty_) {
     dirtyFlag_[slot] = 0;
-    if (slot >= count) continue;  // removed since it was written
+    if (slot >= shown_) continue;  // switched off or removed since it was written
     if (!out.empty() && slot <= out.back().first + out.back().count + kMergeGap)
       out.back().count = slot - out.back().first + 1;
     else
       out.push_back({slot, 1});
   }
+  const size_t taken = dirty_.size();
   dirty_.clear();
+  if (dirty_.capacity() > kKeptDirtyRoom && dirty_.capacity() > 8 * taken) dirty_ = {};
 }
 
 }  // namespace engine::render

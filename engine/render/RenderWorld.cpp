@@ -1,82 +1,111 @@
 #include "engine/render/RenderWorld.h"
 
-#include <cstring>
 
 namespace engine::render {
 
-InstanceGpu RenderWorld::Pack(const Instance& inst) {
-  InstanceGpu g;
-  std::memcpy(g.model, inst.transform.m, sizeof g.model);
-  Color c = inst.color.value_or(Color::White());
-  g.color[0] = c.r;
-  g.color[1] = c.g;
-  g.color[2] = c.b;
-  g.color[3] = c.a;
-  g.ownColor = inst.color ? 1.0f : 0.0f;
-  return g;
+void RenderWorld::SwapSlots(InstanceBatch& batch, std::uint32_t a, std::uint32_t b) {
+  if (a == b) return;
+  batch.Swap(a, b);
+  instances_.AtIndex(batch.OwnerAt(a))->slot = a;
+  instances_.AtIndex(batch.OwnerAt(b))->slot = b;
 }
 
-void RenderWorld::Attach(std::uint32_t index, Instance& inst) {
-  if (!inst.mesh || !inst.material) return;
-  BatchKey key{inst.mesh->Id(), inst.material->Id()};
+void RenderWorld::Attach(std::uint32_t index, Instance& inst, MeshPtr mesh, MaterialPtr material,
+                         const InstanceGpu& data) {
+  if (!mesh || !material) {
+    loose_[index] = Loose{std::move(mesh), std::move(material), data};
+    return;
+  }
+  BatchKey key{mesh->Id(), material->Id()};
   auto it = batches_.find(key);
   if (it == batches_.end())
-    it = batches_.emplace(key, std::make_unique<InstanceBatch>(nextBatchId_++, inst.mesh, inst.material)).first;
+    it = batches_.emplace(key, std::make_unique<InstanceBatch>(nextBatchId_++, std::move(mesh), std::move(material)))
+             .first;
   inst.batch = it->second.get();
   ++inst.batch->references;
-  if (inst.enabled) Show(index, inst);
+  inst.slot = inst.batch->Append(index, data);
+  if (inst.enabled) Show(inst);
 }
 
-void RenderWorld::Detach(Instance& inst) {
-  if (!inst.batch) return;
+InstanceGpu RenderWorld::Detach(std::uint32_t index, Instance& inst) {
+  if (!inst.batch) {
+    auto it = loose_.find(index);
+    InstanceGpu data = it->second.data;
+    loose_.erase(it);
+    return data;
+  }
   Hide(inst);
   InstanceBatch* batch = inst.batch;
+  SwapSlots(*batch, inst.slot, batch->Size() - 1);
+  InstanceGpu data = batch->At(inst.slot);
+  batch->PopBack();
   inst.batch = nullptr;
+  inst.slot = InstanceBatch::kNoOwner;
   if (--batch->references == 0) batches_.erase({batch->GetMesh()->Id(), batch->GetMaterial()->Id()});
+  return data;
 }
 
-void RenderWorld::Show(std::uint32_t index, Instance& inst) {
-  if (!inst.batch || inst.slot != InstanceBatch::kNoOwner) return;
-  inst.slot = inst.batch->Add(index, Pack(inst));
+void RenderWorld::Show(Instance& inst) {
+  if (!inst.batch || inst.slot < inst.batch->Count()) return;
+  SwapSlots(*inst.batch, inst.slot, inst.batch->Count());
+  inst.batch->GrowShown();
 }
 
 void RenderWorld::Hide(Instance& inst) {
-  if (!inst.batch || inst.slot == InstanceBatch::kNoOwner) return;
-  std::uint32_t moved = inst.batch->Remove(inst.slot);
-  if (moved != InstanceBatch::kNoOwner) instances_.AtIndex(moved)->slot = inst.slot;
-  inst.slot = InstanceBatch::kNoOwner;
+  if (!inst.batch || inst.slot >= inst.batch->Count()) return;
+  SwapSlots(*inst.batch, inst.slot, inst.batch->Count() - 1);
+  inst.batch->ShrinkShown();
+}
+
+const InstanceGpu* RenderWorld::DataOf(MeshInstanceId id) const {
+  const Instance* inst = instances_.Get(id);
+  if (!inst) return nullptr;
+  if (inst->batch) return &inst->batch->At(inst->slot);
+  auto it = loose_.find(id.index);
+  return it == loose_.end() ? nullptr : &it->second.data;
 }
 
 MeshInstanceId RenderWorld::CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform, bool enabled) {
   Instance inst;
-  inst.mesh = std::move(mesh);
-  inst.material = std::move(material);
-  inst.transform = transform;
   inst.enabled = enabled;
-  MeshInstanceId id = instances_.Insert(std::move(inst));
-  Attach(id.index, *instances_.Get(id));
+  MeshInstanceId id = instances_.Insert(inst);
+  Attach(id.index, *instances_.Get(id), std::move(mesh), std::move(material), InstanceGpu::Pack(transform, std::nullopt));
   return id;
 }
 
 bool RenderWorld::DestroyInstance(MeshInstanceId id) {
   Instance* inst = instances_.Get(id);
   if (!inst) return false;
-  Detach(*inst);
+  Detach(id.index, *inst);
   return instances_.Erase(id);
 }
 
 void RenderWorld::SetTransform(MeshInstanceId id, const Mat4& transform) {
   Instance* inst = instances_.Get(id);
-  if (!inst || std::memcmp(inst->transform.m, transform.m, sizeof transform.m) == 0) return;
-  inst->transform = transform;
-  if (inst->slot != InstanceBatch::kNoOwner) inst->batch->Write(inst->slot, Pack(*inst));
+  if (!inst) return;
+  if (!inst->batch) {
+    loose_[id.index].data.SetModel(transform);
+    return;
+  }
+  const InstanceGpu& now = inst->batch->At(inst->slot);
+  if (now.SameModel(transform)) return;
+  InstanceGpu g = now;
+  g.SetModel(transform);
+  inst->batch->Write(inst->slot, g);
 }
 
 void RenderWorld::SetColor(MeshInstanceId id, std::optional<Color> color) {
   Instance* inst = instances_.Get(id);
-  if (!inst || inst->color == color) return;
-  inst->color = color;
-  if (inst->slot != InstanceBatch::kNoOwner) inst->batch->Write(inst->slot, Pack(*inst));
+  if (!inst) return;
+  if (!inst->batch) {
+    loose_[id.index].data.SetColor(color);
+    return;
+  }
+  const InstanceGpu& now = inst->batch->At(inst->slot);
+  if (now.OwnColor() == color) return;
+  InstanceGpu g = now;
+  g.SetColor(color);
+  inst->batch->Write(inst->slot, g);
 }
 
 void RenderWorld::SetEnabled(MeshInstanceId id, bool enabled) {
@@ -84,29 +113,32 @@ void RenderWorld::SetEnabled(MeshInstanceId id, bool enabled) {
   if (!inst || inst->enabled == enabled) return;
   inst->enabled = enabled;
   if (enabled)
-    Show(id.index, *inst);
+    Show(*inst);
   else
     Hide(*inst);
 }
 
 void RenderWorld::SetMeshAndMaterial(MeshInstanceId id, MeshPtr mesh, MaterialPtr material) {
   Instance* inst = instances_.Get(id);
-  if (!inst || (inst->mesh == mesh && inst->material == material)) return;
-  Detach(*inst);
-  inst->mesh = std::move(mesh);
-  inst->material = std::move(material);
-  Attach(id.index, *inst);
+  if (!inst) return;
+  if (inst->batch) {
+    if (inst->batch->GetMesh() == mesh && inst->batch->GetMaterial() == material) return;
+  } else if (const Loose& l = loose_[id.index]; l.mesh == mesh && l.material == material) {
+    return;
+  }
+  InstanceGpu data = Detach(id.index, *inst);
+  Attach(id.index, *inst, std::move(mesh), std::move(material), data);
 }
 
 std::optional<Mat4> RenderWorld::GetTransform(MeshInstanceId id) const {
-  const Instance* inst = instances_.Get(id);
-  if (!inst) return std::nullopt;
-  return inst->transform;
+  const InstanceGpu* g = DataOf(id);
+  if (!g) return std::nullopt;
+  return g->Model();
 }
 
 std::optional<Color> RenderWorld::GetColor(MeshInstanceId id) const {
-  const Instance* inst = instances_.Get(id);
-  return inst ? inst->color : std::nullopt;
+  const InstanceGpu* g = DataOf(id);
+  return g ? g->OwnColor() : std::nullopt;
 }
 
 bool RenderWorld::IsEnabled(MeshInstanceId id) const {

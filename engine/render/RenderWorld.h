@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,24 +103,31 @@ class RenderWorld {
   const DirectionalLight& Light() const { return light_; }
 
  private:
+  // A drawn instance's pose and colour live in its batch's slot only; an instance missing its
+  // mesh or material (so in no batch) keeps them in loose_ until it has both.
   struct Instance {
+    InstanceBatch* batch = nullptr;  // the batch it belongs to (owned by batches_)
+    std::uint32_t slot = InstanceBatch::kNoOwner;  // in the batch
+    bool enabled = true;
+  };
+  struct Loose {
     MeshPtr mesh;
     MaterialPtr material;
-    Mat4 transform;
-    std::optional<Color> color;
-    bool enabled = true;
-    InstanceBatch* batch = nullptr;  // the batch it belongs to (owned by batches_)
-    std::uint32_t slot = InstanceBatch::kNoOwner;  // in the batch while enabled
+    InstanceGpu data;
   };
   using BatchKey = std::pair<std::uint64_t, std::uint64_t>;  // mesh id, material id
 
-  static InstanceGpu Pack(const Instance& inst);
-  void Attach(std::uint32_t index, Instance& inst);  // joins its batch (not yet drawn)
-  void Detach(Instance& inst);                       // leaves its batch
-  void Show(std::uint32_t index, Instance& inst);    // enters the packed array
-  void Hide(Instance& inst);                          // leaves the packed array
+  // Joins the batch of (mesh, material), or stays loose without both.
+  void Attach(std::uint32_t index, Instance& inst, MeshPtr mesh, MaterialPtr material, const InstanceGpu& data);
+  // Leaves its batch (or its loose entry), handing back its pose and colour.
+  InstanceGpu Detach(std::uint32_t index, Instance& inst);
+  void Show(Instance& inst);  // enters the drawn slots
+  void Hide(Instance& inst);  // leaves them
+  void SwapSlots(InstanceBatch& batch, std::uint32_t a, std::uint32_t b);
+  const InstanceGpu* DataOf(MeshInstanceId id) const;
 
   SlotMap<Instance, InstanceTag> instances_;
+  std::unordered_map<std::uint32_t, Loose> loose_;  // by instance index
   std::map<BatchKey, std::unique_ptr<InstanceBatch>> batches_;
   std::uint64_t nextBatchId_ = 1;
   SlotMap<LineEntry, LineTag> lines_;

@@ -51,7 +51,7 @@ TEST_F(ComponentsFixture, AVoxelModelOfRenderersIsOneDrawAndOnlyMovedVoxelsAreSe
   EXPECT_EQ(Stats().instanceBytesUploaded, 2 * sizeof(InstanceGpu));
   const InstanceBatch* batch = renderer->World().Batches().at(0);
   bool found = false;
-  for (std::uint32_t s = 0; s < batch->Count(); ++s) found |= batch->Data()[s].model[12] == 50.0f;
+  for (std::uint32_t s = 0; s < batch->Count(); ++s) found |= batch->Data()[s].Position().x == 50.0f;
   EXPECT_TRUE(found) << "the moved voxel's new pose reached the batch";
 
   model->transform().SetLocalPosition({0, 0, 1});  // every child moves with its parent

@@ -71,14 +71,14 @@ TEST_F(WorldFixture, SwitchedOffInstancesAreNotDrawnAndComeBack) {
   ASSERT_NE(batch, nullptr);
   // The last one moved into the freed slot; changing it must write that slot.
   world.SetTransform(c, At(30));
-  EXPECT_FLOAT_EQ(batch->Data()[0].model[12], 30.0f);
-  EXPECT_FLOAT_EQ(batch->Data()[1].model[12], 2.0f);
+  EXPECT_FLOAT_EQ(batch->Data()[0].Position().x, 30.0f);
+  EXPECT_FLOAT_EQ(batch->Data()[1].Position().x, 2.0f);
 
   world.SetEnabled(a, true);
   world.SetTransform(a, At(10));
   Frame();
   EXPECT_EQ(renderer.Stats().instancesDrawn, 3u);
-  EXPECT_FLOAT_EQ(batch->Data()[2].model[12], 10.0f);
+  EXPECT_FLOAT_EQ(batch->Data()[2].Position().x, 10.0f);
   EXPECT_TRUE(world.IsEnabled(a));
   EXPECT_TRUE(world.IsEnabled(b));
 
@@ -94,7 +94,7 @@ TEST_F(WorldFixture, DestroyedHandlesAreDeadAndUnusedBatchesGo) {
   EXPECT_FALSE(world.Alive(a));
   EXPECT_FALSE(world.DestroyInstance(a));
   world.SetTransform(a, At(9));  // ignored, and must not touch b, which took a's slot in the batch
-  EXPECT_FLOAT_EQ(OnlyBatch()->Data()[0].model[12], 5.0f);
+  EXPECT_FLOAT_EQ(OnlyBatch()->Data()[0].Position().x, 5.0f);
 
   MeshInstanceId reused = world.CreateInstance(cube, voxel);
   EXPECT_EQ(reused.index, a.index);
