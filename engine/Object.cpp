@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "engine/ObjectHeap.h"
+
 namespace engine {
 
 namespace {
@@ -53,6 +55,10 @@ Object* Object::Lookup(std::uint32_t slot, std::uint32_t generation) {
   const Entry& e = t.entries[slot];
   return e.generation == generation ? e.object : nullptr;
 }
+
+void* Object::operator new(std::size_t size) { return detail::AllocateObject(size); }
+
+void Object::operator delete(void* p, std::size_t size) noexcept { detail::FreeObject(p, size); }
 
 size_t Object::LiveCount() { return GetTable().live; }
 

@@ -2,6 +2,7 @@
 // a Ref<T> holds the slot and its generation, so a handle to a destroyed object tests dead
 // and never dangles.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components are made in the object heap (engine/ObjectHeap.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   std::uint32_t InstanceId() const { return slot_; }
   std::uint32_t Generation() const { return generation_; }
