@@ -439,8 +439,8 @@ void Engine::DestroyObjectTree(GameObject* obj) {
   if (t.parent()) t.DetachFromParent();
   else if (obj->scene()) obj->scene()->RemoveRoot(obj);
   // Children still attached go with it.
-  while (!t.children_.empty()) {
-    Transform* child = t.children_.back();
+  while (!t.children().empty()) {
+    Transform* child = t.children().back();
     GameObject& cg = child->gameObject();
     for (auto& c : cg.components_) {
       if (c->enableRan_) DeactivateComponent(*c, true);

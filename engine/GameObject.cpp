@@ -16,7 +16,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   auto* go = new GameObject(std::move(name));
   if (parent) {
     go->transform_.parent_ = parent;
-    parent->children_.push_back(&go->transform_);
+    parent->MutableChildren().push_back(&go->transform_);
     go->scene_ = parent->gameObject().scene_;
     go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   } else {
@@ -56,13 +56,13 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool runHooks) {
       if (activeInHierarchy_ != now) return;  // a hook flipped us back; that call finished the job
     }
   }
-  for (size_t i = 0; i < transform_.children_.size(); ++i)
-    transform_.children_[i]->gameObject().UpdateActiveInHierarchy(activeInHierarchy_, runHooks);
+  for (size_t i = 0; i < transform_.children().size(); ++i)
+    transform_.children()[i]->gameObject().UpdateActiveInHierarchy(activeInHierarchy_, runHooks);
 }
 
 void GameObject::SetSceneRecursive(SceneData* scene) {
   scene_ = scene;
-  for (Transform* c : transform_.children_) c->gameObject().SetSceneRecursive(scene);
+  for (Transform* c : transform_.children()) c->gameObject().SetSceneRecursive(scene);
 }
 
 Component::~Component() = default;

@@ -93,8 +93,8 @@ class GameObject final : public Object {
   bool VisitPreOrder(bool includeInactive, Fn&& fn) {
     if (!includeInactive && !activeInHierarchy_) return true;
     if (!fn(*this)) return false;
-    for (size_t i = 0; i < transform_.children_.size(); ++i)
-      if (!transform_.children_[i]->gameObject().VisitPreOrder(includeInactive, fn)) return false;
+    for (size_t i = 0; i < transform_.children().size(); ++i)
+      if (!transform_.children()[i]->gameObject().VisitPreOrder(includeInactive, fn)) return false;
     return true;
   }
 

@@ -23,7 +23,7 @@ std::vector<Ref<GameObject>> Transform::TakeChanged(TransformWatch channel) {
 }
 
 void Transform::MarkChanged() {
-  worldDirty_ = true;
+  if (node_) node_->worldDirty = true;
   hasChanged = true;
   ++version_;
   if (watchMask_) {
@@ -35,7 +35,8 @@ void Transform::MarkChanged() {
       }
     }
   }
-  for (Transform* c : children_) c->MarkChanged();
+  if (node_)
+    for (Transform* c : node_->children) c->MarkChanged();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -67,13 +68,25 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
   MarkChanged();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
-  if (worldDirty_) {
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    worldDirty_ = false;
+Mat4 Transform::localToWorldMatrix() const {
+  if (node_ && !node_->worldDirty) return node_->world;
+  Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+  Mat4 world = parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (node_) {
+    node_->world = world;
+    node_->worldDirty = false;
   }
-  return world_;
+  return world;
+}
+
+std::vector<Transform*>& Transform::MutableChildren() {
+  if (!node_) node_ = std::make_unique<ParentNode>();
+  return node_->children;
+}
+
+const std::vector<Transform*>& Transform::NoChildren() {
+  static const std::vector<Transform*> none;
+  return none;
 }
 
 Vec3 Transform::position() const {
@@ -138,7 +151,7 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 
 Transform* Transform::GetChild(int i) const {
   if (i < 0 || i >= childCount()) return nullptr;
-  return children_[static_cast<size_t>(i)];
+  return children()[static_cast<size_t>(i)];
 }
 
 int Transform::GetSiblingIndex() const {
@@ -150,7 +163,7 @@ int Transform::GetSiblingIndex() const {
     }
     return 0;
   }
-  auto& siblings = parent_->children_;
+  auto& siblings = parent_->children();
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
@@ -162,7 +175,7 @@ void Transform::SetSiblingIndex(int index) {
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
   };
-  if (parent_) move(parent_->children_, this);
+  if (parent_) move(parent_->MutableChildren(), this);
   else if (owner_->scene()) move(owner_->scene()->roots, owner_);
 }
 
@@ -174,7 +187,7 @@ Transform* Transform::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
-    for (Transform* c : cur->children_)
+    for (Transform* c : cur->children())
       if (c->owner_->name == part) {
         next = c;
         break;
@@ -202,7 +215,7 @@ Transform* Transform::root() {
 void Transform::DetachFromParent() {
   if (!parent_) return;
   // From the back: tearing a parent down detaches its children last-first, one step each.
-  auto& siblings = parent_->children_;
+  auto& siblings = parent_->MutableChildren();
   auto it = std::find(siblings.rbegin(), siblings.rend(), this);
   if (it != siblings.rend()) siblings.erase(std::next(it).base());
   parent_ = nullptr;
@@ -220,7 +233,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (wasRoot && go.scene()) go.scene()->RemoveRoot(&go);
   parent_ = newParent;
   if (newParent) {
-    newParent->children_.push_back(this);
+    newParent->MutableChildren().push_back(this);
     go.SetSceneRecursive(newParent->owner_->scene());
   } else {
     SceneData* s = go.scene();

@@ -4,6 +4,7 @@
 // get it queued once, so they touch only what moved.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,9 @@ class Transform {
   void SetForward(Vec3 f) { SetRotation(Quat::LookRotation(f)); }
   void SetUp(Vec3 u) { SetRotation(Quat::FromToRotation(Vec3::Up(), u)); }
 
-  const Mat4& localToWorldMatrix() const;
+  // Kept for transforms with children (their children read it again and again), worked out on
+  // each call for the others, so the many leaf objects carry no matrix.
+  Mat4 localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
   Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
@@ -68,9 +71,9 @@ class Transform {
   // Hierarchy.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int childCount() const { return static_cast<int>(children_.size()); }
+  int childCount() const { return static_cast<int>(children().size()); }
   Transform* GetChild(int i) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::vector<Transform*>& children() const { return node_ ? node_->children : NoChildren(); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -96,17 +99,24 @@ class Transform {
   friend class Engine;
   void MarkChanged();
   void DetachFromParent();
+  std::vector<Transform*>& MutableChildren();
+  static const std::vector<Transform*>& NoChildren();
+
+  // What only a parent needs: its children and its cached world matrix.
+  struct ParentNode {
+    std::vector<Transform*> children;
+    Mat4 world;
+    bool worldDirty = true;
+  };
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  std::unique_ptr<ParentNode> node_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   Vec3 localEuler_{};
-  mutable Mat4 world_;
   std::uint32_t version_ = 0;
-  mutable bool worldDirty_ = true;
   std::uint8_t watchMask_ = 0;
   std::uint8_t queuedMask_ = 0;
 };
