@@ -1,20 +1,34 @@
 #include "engine/Object.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <memory>
 
 #include "engine/ObjectHeap.h"
 
 namespace engine {
 
 namespace {
-struct Entry {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
+// Fixed pages, so the table never moves or copies itself as it grows (a model of tens of
+// thousands of objects would leave its old copies behind), with objects and generations apart
+// so an entry costs twelve bytes.
+constexpr std::uint32_t kPageBits = 12;
+constexpr std::uint32_t kPageSize = 1u << kPageBits;
+struct Page {
+  Object* objects[kPageSize] = {};
+  std::uint32_t generations[kPageSize];
+  Page() { std::fill(std::begin(generations), std::end(generations), 1u); }
 };
 struct Table {
-  std::vector<Entry> entries{Entry{}};  // slot 0 is never used
+  std::vector<std::unique_ptr<Page>> pages;
+  std::uint32_t size = 1;  // slot 0 is never used
   std::vector<std::uint32_t> free;
   size_t live = 0;
+  Object*& ObjectAt(std::uint32_t slot) { return pages[slot >> kPageBits]->objects[slot & (kPageSize - 1)]; }
+  std::uint32_t& GenerationAt(std::uint32_t slot) {
+    return pages[slot >> kPageBits]->generations[slot & (kPageSize - 1)];
+  }
 };
 Table& GetTable() {
   static Table table;
@@ -28,22 +42,20 @@ Object::Object() {
     slot_ = t.free.back();
     t.free.pop_back();
   } else {
-    slot_ = static_cast<std::uint32_t>(t.entries.size());
-    t.entries.push_back(Entry{});
+    slot_ = t.size++;
+    if ((slot_ >> kPageBits) >= t.pages.size()) t.pages.push_back(std::make_unique<Page>());
   }
-  Entry& e = t.entries[slot_];
-  e.object = this;
-  generation_ = e.generation;
+  t.ObjectAt(slot_) = this;
+  generation_ = t.GenerationAt(slot_);
   ++t.live;
 }
 
 Object::~Object() {
   Table& t = GetTable();
-  Entry& e = t.entries[slot_];
-  assert(e.object == this);
-  e.object = nullptr;
-  ++e.generation;
-  if (e.generation == 0) e.generation = 1;
+  assert(t.ObjectAt(slot_) == this);
+  t.ObjectAt(slot_) = nullptr;
+  std::uint32_t& g = t.GenerationAt(slot_);
+  if (++g == 0) g = 1;
   t.free.push_back(slot_);
   --t.live;
 }
@@ -51,9 +63,8 @@ Object::~Object() {
 Object* Object::Lookup(std::uint32_t slot, std::uint32_t generation) {
   if (slot == 0) return nullptr;
   Table& t = GetTable();
-  if (slot >= t.entries.size()) return nullptr;
-  const Entry& e = t.entries[slot];
-  return e.generation == generation ? e.object : nullptr;
+  if (slot >= t.size) return nullptr;
+  return t.GenerationAt(slot) == generation ? t.ObjectAt(slot) : nullptr;
 }
 
 void* Object::operator new(std::size_t size) { return detail::AllocateObject(size); }
