@@ -83,8 +83,7 @@ class Transform {
   bool IsChildOf(const Transform* other) const;
   Transform* root();
 
-  // Change notices.
-  bool hasChanged = false;  // set on every move; cleared by whoever reads it
+  // Change notices. hasChanged is set on every move and cleared by whoever reads it.
   std::uint32_t changeVersion() const { return version_; }
   void Watch(TransformWatch channel) { watchMask_ |= static_cast<std::uint8_t>(channel); }
   void Unwatch(TransformWatch channel) { watchMask_ &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(channel)); }
@@ -119,6 +118,9 @@ class Transform {
   std::uint32_t version_ = 0;
   std::uint8_t watchMask_ = 0;
   std::uint8_t queuedMask_ = 0;
+
+ public:
+  bool hasChanged = false;  // (kept with the flags above, so it takes no word of its own)
 };
 
 }  // namespace engine

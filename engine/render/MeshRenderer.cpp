@@ -1,34 +1,61 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include "engine/GameObject.h"
 
 namespace engine::render {
 
+namespace {
+// Looks by the pair they hold; an entry goes with the last renderer using it, at the next miss.
+std::shared_ptr<const MeshRenderer::Look> SharedLook(MeshPtr mesh, MaterialPtr material) {
+  static std::map<std::pair<const Mesh*, const Material*>, std::weak_ptr<const MeshRenderer::Look>> looks;
+  const auto key = std::make_pair(mesh.get(), material.get());
+  auto it = looks.find(key);
+  if (it != looks.end())
+    if (auto look = it->second.lock()) return look;
+  static size_t sweepAt = 64;  // sweeping at every miss would cost renderers with materials of their own dearly
+  if (looks.size() >= sweepAt) {
+    std::erase_if(looks, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<size_t>(64, looks.size() * 2);
+  }
+  auto look = std::make_shared<const MeshRenderer::Look>(MeshRenderer::Look{std::move(mesh), std::move(material)});
+  looks[key] = look;
+  return look;
+}
+}  // namespace
+
+MeshRenderer::MeshRenderer() : look_(SharedLook(nullptr, nullptr)) {}
+
+MeshRenderer::MeshRenderer(MeshPtr mesh, MaterialPtr material) : look_(SharedLook(std::move(mesh), std::move(material))) {}
+
 MeshRenderer::~MeshRenderer() { Release(); }
+
+void MeshRenderer::SetLook(MeshPtr mesh, MaterialPtr material) {
+  look_ = SharedLook(std::move(mesh), std::move(material));
+  if (auto w = World(); w && instance_) w->SetMeshAndMaterial(instance_, look_->mesh, look_->material);
+}
 
 void MeshRenderer::Release() {
   if (auto w = World(); w && instance_) w->DestroyInstance(instance_);
   instance_ = {};
 }
 
-void MeshRenderer::SetMesh(MeshPtr mesh) {
-  mesh_ = std::move(mesh);
-  if (auto w = World(); w && instance_) w->SetMeshAndMaterial(instance_, mesh_, material_);
-}
+void MeshRenderer::SetMesh(MeshPtr mesh) { SetLook(std::move(mesh), look_->material); }
 
 void MeshRenderer::SetSharedMaterial(MaterialPtr material) {
-  material_ = std::move(material);
   ownMaterial_ = false;
-  if (auto w = World(); w && instance_) w->SetMeshAndMaterial(instance_, mesh_, material_);
+  SetLook(look_->mesh, std::move(material));
 }
 
 const MaterialPtr& MeshRenderer::material() {
-  if (!ownMaterial_ && material_) {
-    material_ = material_->Clone(material_->Name() + " (Instance)");
+  if (!ownMaterial_ && look_->material) {
     ownMaterial_ = true;
-    if (auto w = World(); w && instance_) w->SetMeshAndMaterial(instance_, mesh_, material_);
+    SetLook(look_->mesh, look_->material->Clone(look_->material->Name() + " (Instance)"));
   }
-  return material_;
+  return look_->material;
 }
 
 void MeshRenderer::SetPropertyBlock(const PropertyBlock& block) {
@@ -45,7 +72,7 @@ void MeshRenderer::OnEnable() {
   auto w = AttachWorld();
   if (!w) return;
   if (!w->Alive(instance_)) {
-    instance_ = w->CreateInstance(mesh_, material_, transform().localToWorldMatrix());
+    instance_ = w->CreateInstance(look_->mesh, look_->material, transform().localToWorldMatrix());
     w->SetColor(instance_, block_.GetColor(kColorProperty));
     WatchTransform();
   } else {

@@ -8,17 +8,17 @@
 
 namespace engine::render {
 
-enum class ShadowCasting { Off, On };
+enum class ShadowCasting : std::uint8_t { Off, On };
 
 class MeshRenderer : public RendererComponent {
  public:
-  MeshRenderer() = default;
-  MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh_(std::move(mesh)), material_(std::move(material)) {}
+  MeshRenderer();
+  MeshRenderer(MeshPtr mesh, MaterialPtr material);
   ~MeshRenderer() override;
 
-  const MeshPtr& mesh() const { return mesh_; }
+  const MeshPtr& mesh() const { return look_->mesh; }
   void SetMesh(MeshPtr mesh);
-  const MaterialPtr& sharedMaterial() const { return material_; }
+  const MaterialPtr& sharedMaterial() const { return look_->material; }
   void SetSharedMaterial(MaterialPtr material);
   // This renderer's own copy of its material, made on first use; it stops batching with the
   // renderers of the shared one.
@@ -42,13 +42,20 @@ class MeshRenderer : public RendererComponent {
   void OnDisable() override;
   void SyncTransform() override;
 
+  // A mesh and a material together, shared by every renderer that has both (a voxel model's
+  // thousands of renderers hold one).
+  struct Look {
+    MeshPtr mesh;
+    MaterialPtr material;
+  };
+
  private:
   void Release() override;
-  MeshPtr mesh_;
-  MaterialPtr material_;
+  void SetLook(MeshPtr mesh, MaterialPtr material);
   bool ownMaterial_ = false;
-  PropertyBlock block_;
   MeshInstanceId instance_;
+  std::shared_ptr<const Look> look_;
+  PropertyBlock block_;
 };
 
 }  // namespace engine::render

@@ -1,7 +1,31 @@
 #include "engine/render/RenderWorld.h"
 
+#include <algorithm>
+
 
 namespace engine::render {
+
+namespace {
+// The live worlds (a handful at most: one per scene renderer, a few in tests).
+std::vector<RenderWorld*>& LiveWorlds() {
+  static std::vector<RenderWorld*> worlds;
+  return worlds;
+}
+std::uint32_t nextSerial = 1;
+}  // namespace
+
+RenderWorld::RenderWorld() : serial_(nextSerial++) { LiveWorlds().push_back(this); }
+
+RenderWorld::~RenderWorld() {
+  auto& worlds = LiveWorlds();
+  worlds.erase(std::find(worlds.begin(), worlds.end(), this));
+}
+
+RenderWorld* RenderWorld::FindBySerial(std::uint32_t serial) {
+  for (RenderWorld* w : LiveWorlds())
+    if (w->serial_ == serial) return w;
+  return nullptr;
+}
 
 void RenderWorld::SwapSlots(InstanceBatch& batch, std::uint32_t a, std::uint32_t b) {
   if (a == b) return;

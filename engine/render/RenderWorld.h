@@ -49,9 +49,15 @@ struct LineEntry {
 
 class RenderWorld {
  public:
-  RenderWorld() = default;
+  RenderWorld();
+  ~RenderWorld();
   RenderWorld(const RenderWorld&) = delete;
   RenderWorld& operator=(const RenderWorld&) = delete;
+
+  // A number of its own, never reused in the process: a renderer holding it finds nothing once
+  // the world is gone. Worlds live on the main thread.
+  std::uint32_t Serial() const { return serial_; }
+  static RenderWorld* FindBySerial(std::uint32_t serial);
 
   // Instances. A null mesh or material draws nothing until both are set.
   MeshInstanceId CreateInstance(MeshPtr mesh, MaterialPtr material, const Mat4& transform = Mat4::Identity(),
@@ -133,6 +139,7 @@ class RenderWorld {
   SlotMap<LineEntry, LineTag> lines_;
   SlotMap<ParticleEntry, ParticlesTag> particles_;
   DirectionalLight light_;
+  std::uint32_t serial_;
 };
 
 }  // namespace engine::render

@@ -5,12 +5,13 @@
 
 namespace engine::render {
 
-std::shared_ptr<RenderWorld> RendererComponent::AttachWorld() {
-  if (auto w = world_.lock()) return w;
+RenderWorld* RendererComponent::AttachWorld() {
+  if (RenderWorld* w = World()) return w;
   SceneRenderer* sr = SceneRenderer::Current();
   if (!sr) return nullptr;
-  world_ = sr->SharedWorld();
-  return world_.lock();
+  std::shared_ptr<RenderWorld> w = sr->SharedWorld().lock();
+  worldSerial_ = w ? w->Serial() : 0;
+  return w.get();
 }
 
 void RendererComponent::WatchTransform() { transform().Watch(TransformWatch::Render); }
