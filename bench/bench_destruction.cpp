@@ -69,6 +69,12 @@ double CpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// Bytes the general heap has handed out (small and mapped blocks), and the object heap's.
+long HeapBytes() {
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<long>(m.uordblks + m.hblkhd);
+}
+
 long ResidentBytes() {
   // The second field of statm: resident pages.
   std::ifstream statm("/proc/self/statm");
@@ -133,29 +139,35 @@ void BM_HitBreaksTheStressModel(benchmark::State& state) {
 }
 
 void BM_MemoryPerVoxel(benchmark::State& state) {
-  double perVoxel = 0, hot = 0;
+  double perVoxel = 0, hot = 0, heap = 0;
   for (auto _ : state) {
-    auto measure = [&](size_t n, size_t* hotBytes) {
+    auto measure = [&](size_t n, size_t* hotBytes, long* heapBytes) {
       malloc_trim(0);
       Level level;
       TestEngine& engine = level.engine;
-      long before = ResidentBytes();
+      long before = ResidentBytes(), heapBefore = HeapBytes();
       game::DestructibleObject* d = game::BuildVoxelModel(ModelOf(n));
       d->Setup();
       engine.StepFrames(3);
       long after = ResidentBytes();
+      *heapBytes = HeapBytes() - heapBefore;
       if (hotBytes) *hotBytes = d->Destruction().HotBytes();
       return after - before;
     };
     size_t hotBytes = 0;
-    long small = measure(1000, nullptr);
-    long large = measure(50000, &hotBytes);
+    long smallHeap = 0, largeHeap = 0;
+    long small = measure(1000, nullptr, &smallHeap);
+    long large = measure(50000, &hotBytes, &largeHeap);
     perVoxel = static_cast<double>(large - small) / 49000.0;
+    // Handed out, not touched: reserved room counts here but not in the resident size, and
+    // freed pages still resident count there but not here.
+    heap = static_cast<double>(largeHeap - smallHeap) / 49000.0;
     std::printf("resident growth: %ld bytes for 1,000 voxels, %ld for 50,000\n", small, large);
     hot = static_cast<double>(hotBytes) / 50000.0;
   }
   state.counters["bytes_per_voxel"] = perVoxel;
   state.counters["model_state_bytes_per_voxel"] = hot;
+  state.counters["heap_bytes_per_voxel"] = heap;
 }
 
 }  // namespace

@@ -417,14 +417,14 @@ BodyHandle PhysicsWorld::ColliderBody(ColliderHandle collider) const {
 
 void PhysicsWorld::SetColliderPose(ColliderHandle collider, Vec3 position, Quat rotation) {
   if (impl_->Live(collider)) {
-    const ColliderFrame* f = impl_->FrameOf(collider.index);
+    std::optional<ColliderFrame> f = impl_->FrameOf(collider.index);
     if (f) SetColliderFrame(collider, position, rotation, f->scale);
   }
 }
 
 void PhysicsWorld::SetColliderScale(ColliderHandle collider, Vec3 scale) {
   if (impl_->Live(collider)) {
-    const ColliderFrame* f = impl_->FrameOf(collider.index);
+    std::optional<ColliderFrame> f = impl_->FrameOf(collider.index);
     if (f) SetColliderFrame(collider, f->position, f->rotation, scale);
   }
 }
@@ -434,16 +434,18 @@ void PhysicsWorld::SetColliderFrame(ColliderHandle collider, Vec3 position, Quat
   ColliderSlot* s = w.Live(collider);
   if (!s || !CheckFinite(Finite(position) && Finite(rotation) && Finite(scale), "collider pose")) return;
   const std::uint32_t c = collider.index;
-  const ColliderFrame* current = w.FrameOf(c);
+  const std::optional<ColliderFrame> current = w.FrameOf(c);
   if (!current) return;
   // Mirrors call this for every change notice; an unchanged frame costs nothing.
   if (current->position == position && current->rotation == rotation && current->scale == scale) return;
   const bool rescaled = !(current->scale == scale);
   if (s->Has(kInGrid)) {
-    GridFrame& gf = w.gridFrames[s->payload];
-    gf.frame = ColliderFrame{position, rotation, scale};
-    if (rescaled) w.grid.SetRadius(s->payload, std::fabs(gf.radius) * MaxAbs(scale));
-    w.grid.Move(s->payload, SphereCenter(gf.frame, gf.localCenter));
+    const ColliderFrame frame{position, rotation, scale};
+    const Vec3 localCenter = w.GridLocalCenter(s->payload);
+    const float radius = w.gridFrames[s->payload].radius;
+    w.KeepGridFrame(s->payload, frame, localCenter, radius);
+    if (rescaled) w.grid.SetRadius(s->payload, std::fabs(radius) * MaxAbs(scale));
+    w.grid.Move(s->payload, GridCenter(frame, localCenter));
   } else if (BulletCollider* bc = w.Bullet(c)) {
     bc->frame = ColliderFrame{position, rotation, scale};
     if (rescaled) {
@@ -536,10 +538,9 @@ ColliderDesc PhysicsWorld::Describe(ColliderHandle collider) const {
   if (!s) return {};
   ColliderDesc d;
   if (s->Has(kInGrid)) {
-    const GridFrame& gf = w.gridFrames[s->payload];
     d.shape = ColliderShape::Sphere;
-    d.center = gf.localCenter;
-    d.radius = gf.radius;
+    d.center = w.GridLocalCenter(s->payload);
+    d.radius = w.gridFrames[s->payload].radius;
   } else if (const BulletCollider* bc = w.Bullet(collider.index)) {
     d = bc->geometry;
   }

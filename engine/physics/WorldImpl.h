@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,12 +59,25 @@ struct ColliderSlot {
   void Set(std::uint8_t f, bool on) { flags = on ? std::uint8_t(flags | f) : std::uint8_t(flags & ~f); }
 };
 
-// A grid entry's frame and sphere, kept so it can be re-placed or rebuilt as a Bullet object.
+// A grid entry's frame and sphere, kept so it can be re-placed or rebuilt as a Bullet object. Its
+// position is the entry's centre when the sphere sits at the frame's origin (every voxel's
+// does); the few with a centre offset keep that offset and their position in gridOffsets.
 struct GridFrame {
-  ColliderFrame frame;
-  Vec3 localCenter;
-  float radius = 0;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+  float radius = 0;  // before scaling
 };
+struct GridOffset {
+  Vec3 position;
+  Vec3 localCenter;
+};
+
+inline bool AtOrigin(Vec3 localCenter) { return localCenter.x == 0 && localCenter.y == 0 && localCenter.z == 0; }
+
+// The world centre of a grid sphere: exactly the frame's position when it has no offset.
+inline Vec3 GridCenter(const ColliderFrame& f, Vec3 localCenter) {
+  return AtOrigin(localCenter) ? f.position : SphereCenter(f, localCenter);
+}
 
 // A collider Bullet knows. Static colliders and a body's triggers are collision objects of their
 // own; a body's solid colliders are children of the body's compound shape.
@@ -135,10 +150,29 @@ struct PhysicsWorld::Impl {
   void Release(std::uint32_t c, ColliderDesc& geometry, ColliderFrame& frame);
   void Restore(std::uint32_t c);  // release and store again, after a change of kind
   void SyncObject(std::uint32_t c);
-  const ColliderFrame* FrameOf(std::uint32_t c) const {
-    if (colliders[c].Has(kInGrid)) return &gridFrames[colliders[c].payload].frame;
+  std::optional<ColliderFrame> FrameOf(std::uint32_t c) const {
+    if (colliders[c].Has(kInGrid)) return GridFrameOf(colliders[c].payload);
     const BulletCollider* bc = Bullet(c);
-    return bc ? &bc->frame : nullptr;
+    if (!bc) return std::nullopt;
+    return bc->frame;
+  }
+  ColliderFrame GridFrameOf(std::uint32_t entry) const {
+    const GridFrame& g = gridFrames[entry];
+    auto it = gridOffsets.find(entry);
+    return {it == gridOffsets.end() ? grid.Get(entry).center : it->second.position, g.rotation, g.scale};
+  }
+  Vec3 GridLocalCenter(std::uint32_t entry) const {
+    auto it = gridOffsets.find(entry);
+    return it == gridOffsets.end() ? Vec3{} : it->second.localCenter;
+  }
+  // Keeps a grid entry's frame (its centre is the grid's to keep).
+  void KeepGridFrame(std::uint32_t entry, const ColliderFrame& f, Vec3 localCenter, float radius) {
+    if (gridFrames.size() <= entry) gridFrames.resize(entry + 1);
+    gridFrames[entry] = GridFrame{f.rotation, f.scale, radius};
+    if (AtOrigin(localCenter))
+      gridOffsets.erase(entry);
+    else
+      gridOffsets[entry] = GridOffset{f.position, localCenter};
   }
   void PlaceObject(BulletCollider& bc, std::uint32_t body);
   void RebuildBody(std::uint32_t b);
@@ -193,6 +227,7 @@ struct PhysicsWorld::Impl {
 
   TriggerGrid grid;
   std::vector<GridFrame> gridFrames;  // by grid entry
+  std::unordered_map<std::uint32_t, GridOffset> gridOffsets;  // by grid entry, for offset spheres only
   std::vector<ColliderSlot> colliders;
   std::vector<std::uint32_t> freeColliders;
   std::size_t liveColliders = 0;

@@ -121,9 +121,8 @@ void PhysicsWorld::Impl::Store(std::uint32_t c, const ColliderDesc& geometry, co
   ColliderSlot& s = colliders[c];
   if (WantsGrid(s) && geometry.shape == ColliderShape::Sphere) {
     const float radius = std::max(std::fabs(geometry.radius) * MaxAbs(frame.scale), 0.0f);
-    TriggerGrid::EntryId id = grid.Add(SphereCenter(frame, geometry.center), radius, c, s.layer, s.Has(kEnabled));
-    if (gridFrames.size() <= id) gridFrames.resize(id + 1);
-    gridFrames[id] = GridFrame{frame, geometry.center, geometry.radius};
+    TriggerGrid::EntryId id = grid.Add(GridCenter(frame, geometry.center), radius, c, s.layer, s.Has(kEnabled));
+    KeepGridFrame(id, frame, geometry.center, geometry.radius);
     s.payload = id;
     s.Set(kInGrid, true);
     return;
@@ -168,12 +167,12 @@ void PhysicsWorld::Impl::Release(std::uint32_t c, ColliderDesc& geometry, Collid
   ColliderSlot& s = colliders[c];
   if (s.payload == kNoIndex) return;
   if (s.Has(kInGrid)) {
-    const GridFrame& gf = gridFrames[s.payload];
     geometry = ColliderDesc{};
     geometry.shape = ColliderShape::Sphere;
-    geometry.center = gf.localCenter;
-    geometry.radius = gf.radius;
-    frame = gf.frame;
+    geometry.center = GridLocalCenter(s.payload);
+    geometry.radius = gridFrames[s.payload].radius;
+    frame = GridFrameOf(s.payload);
+    gridOffsets.erase(s.payload);
     grid.Remove(s.payload);
     s.payload = kNoIndex;
     s.Set(kInGrid, false);

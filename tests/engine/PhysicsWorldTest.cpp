@@ -188,6 +188,30 @@ TEST(PhysicsWorld, StaticSphereTriggersLiveInTheGridAndEverythingElseInBullet) {
   EXPECT_FALSE(plain.IsInTriggerGrid(plain.CreateCollider(sphere, {})));
 }
 
+TEST(PhysicsWorld, AnOffsetGridSphereKeepsItsOffsetThroughMovesAndATripOutOfTheGrid) {
+  PhysicsWorld world;
+  ColliderDesc sphere;
+  sphere.trigger = true;
+  sphere.center = {1, 0, 0};
+  sphere.radius = 0.25f;
+  // Turned a quarter about y, so the offset points along -z: the sphere sits at (5, 0, -1).
+  const Quat quarter = Quat::Euler({0, 90, 0});
+  ColliderHandle c = world.CreateCollider(sphere, {5, 0, 0}, quarter, Vec3::One());
+  ASSERT_TRUE(world.IsInTriggerGrid(c));
+  EXPECT_EQ(world.OverlapSphere({5, 0, -1}, 0.05f).size(), 1u);
+  EXPECT_TRUE(world.OverlapSphere({5, 0, 0}, 0.05f).empty());
+  EXPECT_EQ(world.Describe(c).center, Vec3(1, 0, 0));
+
+  world.SetColliderPose(c, {0, 3, 0}, Quat::Identity());
+  EXPECT_EQ(world.OverlapSphere({1, 3, 0}, 0.05f).size(), 1u);
+  world.SetColliderTrigger(c, false);
+  world.SetColliderTrigger(c, true);
+  ASSERT_TRUE(world.IsInTriggerGrid(c));
+  EXPECT_EQ(world.OverlapSphere({1, 3, 0}, 0.05f).size(), 1u);
+  EXPECT_EQ(world.Describe(c).center, Vec3(1, 0, 0));
+  EXPECT_FLOAT_EQ(world.Describe(c).radius, 0.25f);
+}
+
 TEST(PhysicsWorld, DestroyingABodyLeavesItsCollidersAsStaticOnesWhereTheyWere) {
   PhysicsWorld world;
   BodyDesc bd;
