@@ -69,25 +69,26 @@ class Component : public Object {
   virtual void OnTransformParentChanged() {}
 
   std::uint8_t HookMask() const { return hookMask_; }
+  static constexpr int kHookLists = 5;  // start, update, fixed update, late update, immediate UI
 
  private:
   friend class GameObject;
   friend class Engine;
   friend class World;
   GameObject* owner_ = nullptr;
-  bool enabled_ = true;
-  bool created_ = false;
-  bool enableRan_ = false;
-  bool started_ = false;
-  bool destroyPending_ = false;
+  // One word of state: flags as bits, so the tens of thousands of voxel components stay small.
+  bool enabled_ : 1 = true;
+  bool created_ : 1 = false;
+  bool enableRan_ : 1 = false;
+  bool started_ : 1 = false;
+  bool destroyPending_ : 1 = false;
   std::uint8_t hookMask_ = 0;
   std::uint16_t routineCount_ = 0;
-  // Its places on the engine's per-frame hook lists; made when it first joins one, so the many
-  // components without per-frame hooks carry a null pointer only.
-  std::int32_t ListIndex(int list) const { return listIndex_ ? listIndex_[list] : -1; }
+  // Its places on the engine's per-frame hook lists, in a shared table: a record is made when it
+  // first joins one, so the many components without per-frame hooks hold no record.
+  std::int32_t ListIndex(int list) const;
   void SetListIndex(int list, std::int32_t index);
-  static constexpr int kHookLists = 5;
-  std::unique_ptr<std::int32_t[]> listIndex_;
+  std::uint32_t listRecord_ = 0;  // 0: none
 };
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Engine.h"
 
@@ -65,15 +66,40 @@ void GameObject::SetSceneRecursive(SceneData* scene) {
   for (Transform* c : transform_.children()) c->gameObject().SetSceneRecursive(scene);
 }
 
-Component::~Component() = default;
+namespace {
+// The hook-list places of the components that have joined a list; record 0 is never used.
+struct ListRecords {
+  std::vector<std::array<std::int32_t, Component::kHookLists>> records{{}};
+  std::vector<std::uint32_t> free;
+};
+ListRecords& Records() {
+  static ListRecords r;
+  return r;
+}
+}  // namespace
+
+Component::~Component() {
+  if (listRecord_) Records().free.push_back(listRecord_);
+}
+
+std::int32_t Component::ListIndex(int list) const {
+  return listRecord_ ? Records().records[listRecord_][static_cast<size_t>(list)] : -1;
+}
 
 void Component::SetListIndex(int list, std::int32_t index) {
-  if (!listIndex_) {
+  ListRecords& r = Records();
+  if (!listRecord_) {
     if (index == -1) return;
-    listIndex_ = std::make_unique<std::int32_t[]>(kHookLists);
-    std::fill_n(listIndex_.get(), kHookLists, -1);
+    if (!r.free.empty()) {
+      listRecord_ = r.free.back();
+      r.free.pop_back();
+    } else {
+      listRecord_ = static_cast<std::uint32_t>(r.records.size());
+      r.records.emplace_back();
+    }
+    r.records[listRecord_].fill(-1);
   }
-  listIndex_[list] = index;
+  r.records[listRecord_][static_cast<size_t>(list)] = index;
 }
 
 Transform& Component::transform() const { return owner_->transform(); }

@@ -108,13 +108,13 @@ class GameObject final : public Object {
   void AttachComponent(std::unique_ptr<Component> c, std::uint8_t mask);
   void UpdateActiveInHierarchy(bool parentActive, bool runHooks);
 
-  Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  SceneData* scene_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool woken_ = false;  // its components' creation hooks may run (scene woken)
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  SceneData* scene_ = nullptr;
 };
 
 template <typename T>
