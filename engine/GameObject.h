@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ComponentList.h"
 #include "engine/Object.h"
 #include "engine/SharedName.h"
 #include "engine/Transform.h"
@@ -81,7 +82,7 @@ class GameObject final : public Object {
       if (T* c = t->gameObject().GetComponent<T>()) return c;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   // The scene this object belongs to (its root's scene).
   SceneData* scene() const { return scene_; }
@@ -113,7 +114,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool woken_ = false;  // its components' creation hooks may run (scene woken)
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   SceneData* scene_ = nullptr;
 };
 
