@@ -2,7 +2,6 @@
 // removed object tests dead and never reaches the object that reused its slot.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +31,8 @@ class SlotMap {
       slots_.push_back({});
     }
     Slot& s = slots_[index];
-    s.value.emplace(std::move(value));
+    s.value = std::move(value);
+    s.live = true;
     ++size_;
     return {index, s.generation};
   }
@@ -40,7 +40,8 @@ class SlotMap {
   bool Erase(Id id) {
     Slot* s = Find(id);
     if (!s) return false;
-    s->value.reset();
+    s->value = T{};  // lets go of what it held now, not when the slot is reused
+    s->live = false;
     if (++s->generation == 0) s->generation = 1;
     free_.push_back(id.index);
     --size_;
@@ -49,12 +50,12 @@ class SlotMap {
 
   T* Get(Id id) {
     Slot* s = Find(id);
-    return s ? &*s->value : nullptr;
+    return s ? &s->value : nullptr;
   }
   const T* Get(Id id) const { return const_cast<SlotMap*>(this)->Get(id); }
   // The object at a raw index, when one lives there (for walking by index).
   T* AtIndex(std::uint32_t index) {
-    return index < slots_.size() && slots_[index].value ? &*slots_[index].value : nullptr;
+    return index < slots_.size() && slots_[index].live ? &slots_[index].value : nullptr;
   }
   Id IdAt(std::uint32_t index) const { return {index, slots_[index].generation}; }
   std::uint32_t Capacity() const { return static_cast<std::uint32_t>(slots_.size()); }
@@ -64,23 +65,26 @@ class SlotMap {
   template <typename F>
   void ForEach(F&& f) {
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].value) f(Id{i, slots_[i].generation}, *slots_[i].value);
+      if (slots_[i].live) f(Id{i, slots_[i].generation}, slots_[i].value);
   }
   template <typename F>
   void ForEach(F&& f) const {
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].value) f(Id{i, slots_[i].generation}, *slots_[i].value);
+      if (slots_[i].live) f(Id{i, slots_[i].generation}, slots_[i].value);
   }
 
  private:
+  // The value in place with a live flag beside the generation (not an optional around it), so
+  // a small value's slot takes no word for the flag alone. T is default-constructible.
   struct Slot {
-    std::optional<T> value;
+    T value{};
     std::uint32_t generation = 1;
+    bool live = false;
   };
   Slot* Find(Id id) {
     if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
     Slot& s = slots_[id.index];
-    return s.value && s.generation == id.generation ? &s : nullptr;
+    return s.live && s.generation == id.generation ? &s : nullptr;
   }
 
   std::vector<Slot> slots_;
