@@ -278,10 +278,10 @@ GpuBatch& GlRenderer::State::BatchFor(InstanceBatch& b) {
     gl::VertexAttribDivisor(3 + i, 1);
   }
   gl::EnableVertexAttribArray(7);
-  gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceGpu, color)));
+  gl::VertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, istride, reinterpret_cast<void*>(offsetof(InstanceGpu, color)));
   gl::VertexAttribDivisor(7, 1);
   gl::EnableVertexAttribArray(8);
-  gl::VertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceGpu, ownColor)));
+  gl::VertexAttribPointer(8, 1, GL_UNSIGNED_BYTE, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceGpu, ownColor)));
   gl::VertexAttribDivisor(8, 1);
   gl::BindVertexArray(0);
   return g;

@@ -1,5 +1,7 @@
 #include "engine/render/InstanceBatch.h"
 
+#include "engine/render/Image.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -41,17 +43,18 @@ bool InstanceGpu::SameModel(const Mat4& model) const {
 }
 
 void InstanceGpu::SetColor(std::optional<Color> c) {
-  Color v = c.value_or(Color::White());
+  const Rgba8 v = Rgba8::FromColor(c.value_or(Color::White()));
   color[0] = v.r;
   color[1] = v.g;
   color[2] = v.b;
   color[3] = v.a;
-  ownColor = c ? 1.0f : 0.0f;
+  ownColor = c ? 1 : 0;
+  unused[0] = unused[1] = unused[2] = 0;
 }
 
 std::optional<Color> InstanceGpu::OwnColor() const {
-  if (ownColor == 0.0f) return std::nullopt;
-  return Color{color[0], color[1], color[2], color[3]};
+  if (!ownColor) return std::nullopt;
+  return Rgba8{color[0], color[1], color[2], color[3]}.ToColor();
 }
 
 InstanceBatch::InstanceBatch(std::uint64_t id, MeshPtr mesh, MaterialPtr material)

@@ -14,12 +14,14 @@
 namespace engine::render {
 
 // One instance as the GPU reads it: the three upper rows of its affine model matrix (the fourth
-// is 0 0 0 1), its colour, and whether that colour replaces the material's (1) or the
-// material's colour is used (0). The world keeps nothing else per drawn instance.
+// is 0 0 0 1), its colour in eight bits a channel (what the screen shows), and whether that
+// colour replaces the material's (1) or the material's colour is used (0). The world keeps
+// nothing else per drawn instance.
 struct InstanceGpu {
   float rows[12];
-  float color[4];
-  float ownColor;
+  std::uint8_t color[4];
+  std::uint8_t ownColor;
+  std::uint8_t unused[3];
 
   static InstanceGpu Pack(const Mat4& model, std::optional<Color> color);
   void SetModel(const Mat4& model);
@@ -28,9 +30,10 @@ struct InstanceGpu {
   bool SameModel(const Mat4& model) const;
   Vec3 Position() const { return {rows[3], rows[7], rows[11]}; }
   void SetColor(std::optional<Color> c);
+  // The colour as drawn: each channel to the nearest 1/255.
   std::optional<Color> OwnColor() const;
 };
-static_assert(sizeof(InstanceGpu) == 68);
+static_assert(sizeof(InstanceGpu) == 56);
 
 struct SlotRange {
   std::uint32_t first = 0;

@@ -7,6 +7,7 @@
 #include "engine/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
+#include "engine/render/Image.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -88,7 +89,7 @@ TEST_F(ComponentsFixture, PropertyBlockColoursOneRendererOnly) {
   PropertyBlock block;
   block.SetColor(kColorProperty, Color{0.2f, 0.9f, 0.1f, 1});
   a->SetPropertyBlock(block);
-  EXPECT_EQ(renderer->World().GetColor(a->Instance()), (Color{0.2f, 0.9f, 0.1f, 1}));
+  EXPECT_EQ(renderer->World().GetColor(a->Instance()), Rgba8::FromColor({0.2f, 0.9f, 0.1f, 1}).ToColor());
   EXPECT_EQ(renderer->World().GetColor(b->Instance()), std::nullopt);
   engine.Step();
   EXPECT_EQ(Stats().drawCalls, 1) << "still one batch";

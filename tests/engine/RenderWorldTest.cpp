@@ -113,12 +113,13 @@ TEST_F(WorldFixture, PropertyBlockColourReplacesMaterialColourPerInstance) {
   MeshInstanceId own = world.CreateInstance(cube, voxel);
   world.SetColor(own, Color{0.2f, 0.4f, 0.6f, 1});
   const InstanceBatch* batch = OnlyBatch();
-  EXPECT_EQ(batch->Data()[0].ownColor, 0.0f);
-  EXPECT_EQ(batch->Data()[1].ownColor, 1.0f);
-  EXPECT_FLOAT_EQ(batch->Data()[1].color[1], 0.4f);
+  EXPECT_EQ(batch->Data()[0].ownColor, 0);
+  EXPECT_EQ(batch->Data()[1].ownColor, 1);
+  EXPECT_EQ(batch->Data()[1].color[1], 102) << "eight bits a channel: 0.4 is 102 of 255";
+  EXPECT_EQ(world.GetColor(own), (Color{51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1}));
   EXPECT_EQ(world.GetColor(plain), std::nullopt);
   world.SetColor(own, std::nullopt);
-  EXPECT_EQ(batch->Data()[1].ownColor, 0.0f);
+  EXPECT_EQ(batch->Data()[1].ownColor, 0);
 }
 
 TEST_F(WorldFixture, InstanceWithoutMeshOrMaterialDrawsNothingUntilSet) {
