@@ -61,9 +61,10 @@ struct ColliderSlot {
 
 // A grid entry's frame and sphere, kept so it can be re-placed or rebuilt as a Bullet object. Its
 // position is the entry's centre when the sphere sits at the frame's origin (every voxel's
-// does); the few with a centre offset keep that offset and their position in gridOffsets.
+// does); the few with a centre offset keep that offset and their position in gridOffsets. Its
+// rotation is the identity unless gridRotations holds one: a model's voxels stand unturned
+// until something pushes them.
 struct GridFrame {
-  Quat rotation;
   Vec3 scale{1, 1, 1};
   float radius = 0;  // before scaling
 };
@@ -159,7 +160,9 @@ struct PhysicsWorld::Impl {
   ColliderFrame GridFrameOf(std::uint32_t entry) const {
     const GridFrame& g = gridFrames[entry];
     auto it = gridOffsets.find(entry);
-    return {it == gridOffsets.end() ? grid.Get(entry).center : it->second.position, g.rotation, g.scale};
+    auto turned = gridRotations.find(entry);
+    return {it == gridOffsets.end() ? grid.Get(entry).center : it->second.position,
+            turned == gridRotations.end() ? Quat::Identity() : turned->second, g.scale};
   }
   Vec3 GridLocalCenter(std::uint32_t entry) const {
     auto it = gridOffsets.find(entry);
@@ -168,7 +171,11 @@ struct PhysicsWorld::Impl {
   // Keeps a grid entry's frame (its centre is the grid's to keep).
   void KeepGridFrame(std::uint32_t entry, const ColliderFrame& f, Vec3 localCenter, float radius) {
     if (gridFrames.size() <= entry) gridFrames.resize(entry + 1);
-    gridFrames[entry] = GridFrame{f.rotation, f.scale, radius};
+    gridFrames[entry] = GridFrame{f.scale, radius};
+    if (f.rotation == Quat::Identity())
+      gridRotations.erase(entry);
+    else
+      gridRotations[entry] = f.rotation;
     if (AtOrigin(localCenter))
       gridOffsets.erase(entry);
     else
@@ -228,6 +235,7 @@ struct PhysicsWorld::Impl {
   TriggerGrid grid;
   std::vector<GridFrame> gridFrames;  // by grid entry
   std::unordered_map<std::uint32_t, GridOffset> gridOffsets;  // by grid entry, for offset spheres only
+  std::unordered_map<std::uint32_t, Quat> gridRotations;     // by grid entry, for turned ones only
   std::vector<ColliderSlot> colliders;
   std::vector<std::uint32_t> freeColliders;
   std::size_t liveColliders = 0;

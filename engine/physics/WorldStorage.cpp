@@ -173,6 +173,7 @@ void PhysicsWorld::Impl::Release(std::uint32_t c, ColliderDesc& geometry, Collid
     geometry.radius = gridFrames[s.payload].radius;
     frame = GridFrameOf(s.payload);
     gridOffsets.erase(s.payload);
+    gridRotations.erase(s.payload);
     grid.Remove(s.payload);
     s.payload = kNoIndex;
     s.Set(kInGrid, false);

@@ -210,6 +210,13 @@ TEST(PhysicsWorld, AnOffsetGridSphereKeepsItsOffsetThroughMovesAndATripOutOfTheG
   EXPECT_EQ(world.OverlapSphere({1, 3, 0}, 0.05f).size(), 1u);
   EXPECT_EQ(world.Describe(c).center, Vec3(1, 0, 0));
   EXPECT_FLOAT_EQ(world.Describe(c).radius, 0.25f);
+
+  // Turned again, it keeps the turn through another trip out of the grid and back.
+  world.SetColliderPose(c, {0, 3, 0}, quarter);
+  world.SetColliderTrigger(c, false);
+  world.SetColliderTrigger(c, true);
+  EXPECT_EQ(world.OverlapSphere({0, 3, -1}, 0.05f).size(), 1u);
+  EXPECT_TRUE(world.OverlapSphere({1, 3, 0}, 0.05f).empty());
 }
 
 TEST(PhysicsWorld, DestroyingABodyLeavesItsCollidersAsStaticOnesWhereTheyWere) {
