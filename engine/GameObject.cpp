@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 
 #include "engine/Engine.h"
@@ -10,6 +11,16 @@ namespace engine {
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+GameObject& Transform::gameObject() const {
+  // GameObject is not standard-layout (it is polymorphic), but has no virtual base: the
+  // member's offset is fixed, which is all this needs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr std::size_t offset = offsetof(GameObject, transform_);
+#pragma GCC diagnostic pop
+  return *reinterpret_cast<GameObject*>(reinterpret_cast<char*>(const_cast<Transform*>(this)) - offset);
+}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
   Engine& engine = Engine::Current();

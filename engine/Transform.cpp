@@ -31,7 +31,7 @@ void Transform::MarkChanged() {
       auto bit = static_cast<std::uint8_t>(1u << i);
       if ((watchMask_ & bit) && !(queuedMask_ & bit)) {
         queuedMask_ |= bit;
-        Queue(static_cast<TransformWatch>(bit)).push_back(Ref<GameObject>(owner_));
+        Queue(static_cast<TransformWatch>(bit)).push_back(Ref<GameObject>(&gameObject()));
       }
     }
   }
@@ -156,9 +156,9 @@ Transform* Transform::GetChild(int i) const {
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) {
-    if (owner_->scene()) {
-      auto& roots = owner_->scene()->roots;
-      auto it = std::find(roots.begin(), roots.end(), owner_);
+    if (gameObject().scene()) {
+      auto& roots = gameObject().scene()->roots;
+      auto it = std::find(roots.begin(), roots.end(), &gameObject());
       return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
     return 0;
@@ -176,7 +176,7 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
   };
   if (parent_) move(parent_->MutableChildren(), this);
-  else if (owner_->scene()) move(owner_->scene()->roots, owner_);
+  else if (gameObject().scene()) move(gameObject().scene()->roots, &gameObject());
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -188,7 +188,7 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Transform* c : cur->children())
-      if (c->owner_->name == part) {
+      if (c->gameObject().name == part) {
         next = c;
         break;
       }
@@ -227,14 +227,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vec3 worldPos = position();
   Quat worldRot = rotation();
   Vec3 worldScale = lossyScale();
-  GameObject& go = *owner_;
+  GameObject& go = gameObject();
   bool wasRoot = parent_ == nullptr;
   DetachFromParent();
   if (wasRoot && go.scene()) go.scene()->RemoveRoot(&go);
   parent_ = newParent;
   if (newParent) {
     newParent->MutableChildren().push_back(this);
-    go.SetSceneRecursive(newParent->owner_->scene());
+    go.SetSceneRecursive(newParent->gameObject().scene());
   } else {
     SceneData* s = go.scene();
     if (s) s->roots.push_back(&go);
@@ -252,7 +252,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
   }
   MarkChanged();
-  bool parentActive = newParent ? newParent->owner_->activeInHierarchy() : true;
+  bool parentActive = newParent ? newParent->gameObject().activeInHierarchy() : true;
   go.UpdateActiveInHierarchy(parentActive, true);
   for (auto& c : go.components_) c->OnTransformParentChanged();
 }

@@ -21,11 +21,12 @@ inline constexpr int kTransformWatchChannels = 4;
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  // Lives only inside its GameObject, which it finds by its own address, so it keeps no pointer.
+  explicit Transform(GameObject& /*owner*/) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  GameObject& gameObject() const { return *owner_; }
+  GameObject& gameObject() const;
 
   // Local pose.
   Vec3 localPosition() const { return localPosition_; }
@@ -108,7 +109,6 @@ class Transform {
     bool worldDirty = true;
   };
 
-  GameObject* owner_;
   Transform* parent_ = nullptr;
   std::unique_ptr<ParentNode> node_;
   Vec3 localPosition_{};
