@@ -83,7 +83,9 @@ class PropertyBlock {
 
   void SetColor(const std::string& property, Color c);
   std::optional<Color> GetColor(const std::string& property = kColorProperty) const;
-  bool Empty() const { return !main_ && (!others_ || others_->empty()); }
+  bool Empty() const { return !main_ && !HasOthers(); }
+  // Colours besides "_Color".
+  bool HasOthers() const { return others_ && !others_->empty(); }
   void Clear() {
     main_.reset();
     others_.reset();

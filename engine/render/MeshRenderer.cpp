@@ -59,8 +59,23 @@ const MaterialPtr& MeshRenderer::material() {
 }
 
 void MeshRenderer::SetPropertyBlock(const PropertyBlock& block) {
-  block_ = block;
-  if (auto w = World(); w && instance_) w->SetColor(instance_, block_.GetColor(kColorProperty));
+  const std::optional<Color> main = block.GetColor(kColorProperty);
+  hasColor_ = main.has_value();
+  color_ = main.value_or(Color{});
+  if (block.HasOthers())
+    otherProperties_ = std::make_unique<PropertyBlock>(block);
+  else
+    otherProperties_.reset();
+  if (auto w = World(); w && instance_) w->SetColor(instance_, OwnColor());
+}
+
+void MeshRenderer::GetPropertyBlock(PropertyBlock& out) const {
+  if (otherProperties_) {
+    out = *otherProperties_;
+    return;
+  }
+  out.Clear();
+  if (hasColor_) out.SetColor(kColorProperty, color_);
 }
 
 bool MeshRenderer::IsDrawn() const {
@@ -73,7 +88,7 @@ void MeshRenderer::OnEnable() {
   if (!w) return;
   if (!w->Alive(instance_)) {
     instance_ = w->CreateInstance(look_->mesh, look_->material, transform().localToWorldMatrix());
-    w->SetColor(instance_, block_.GetColor(kColorProperty));
+    w->SetColor(instance_, OwnColor());
     WatchTransform();
   } else {
     w->SetTransform(instance_, transform().localToWorldMatrix());

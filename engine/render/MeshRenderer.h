@@ -25,8 +25,8 @@ class MeshRenderer : public RendererComponent {
   const MaterialPtr& material();
 
   void SetPropertyBlock(const PropertyBlock& block);
-  void GetPropertyBlock(PropertyBlock& out) const { out = block_; }
-  bool HasPropertyBlock() const { return !block_.Empty(); }
+  void GetPropertyBlock(PropertyBlock& out) const;
+  bool HasPropertyBlock() const { return hasColor_ || otherProperties_; }
 
   // Kept for scene data that sets them; the renderer draws no shadows and uses no probes.
   ShadowCasting shadowCastingMode = ShadowCasting::On;
@@ -52,10 +52,14 @@ class MeshRenderer : public RendererComponent {
  private:
   void Release() override;
   void SetLook(MeshPtr mesh, MaterialPtr material);
+  std::optional<Color> OwnColor() const { return hasColor_ ? std::optional<Color>(color_) : std::nullopt; }
   bool ownMaterial_ = false;
+  bool hasColor_ = false;
   MeshInstanceId instance_;
+  // The block's "_Color" inline (every voxel has one); a block with other colours is kept whole.
+  Color color_{};
   std::shared_ptr<const Look> look_;
-  PropertyBlock block_;
+  std::unique_ptr<PropertyBlock> otherProperties_;
 };
 
 }  // namespace engine::render
