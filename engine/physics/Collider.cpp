@@ -6,7 +6,13 @@
 
 namespace engine {
 
-Rigidbody* Collider::attachedRigidbody() const { return body_.Get(); }
+// The world knows which body holds the collider; the few bodies are searched for its
+// component, so the many static colliders keep no link of their own.
+Rigidbody* Collider::attachedRigidbody() const {
+  if (handle_.IsNull()) return nullptr;
+  physics::PhysicsSystem* system = physics::PhysicsSystem::Find();
+  return system ? system->BodyOf(system->World().ColliderBody(handle_)) : nullptr;
+}
 
 
 using physics::PhysicsSystem;
@@ -39,7 +45,6 @@ void Collider::OnCreate() {
   Quat q;
   FrameFor(body, p, q, s);
   handle_ = system.World().CreateCollider(Desc(), p, q, s, body ? body->handle() : physics::BodyHandle{});
-  body_ = body;
   transform().Watch(TransformWatch::Physics);
 }
 
@@ -92,7 +97,6 @@ void Collider::AttachTo(Rigidbody* body) {
   physics::PhysicsWorld& world = PhysicsSystem::Get().World();
   world.AttachCollider(handle_, body ? body->handle() : physics::BodyHandle{}, p, q);
   world.SetColliderScale(handle_, s);
-  body_ = body;
 }
 
 void Collider::SyncFromTransform() {
@@ -106,7 +110,7 @@ void Collider::SyncFromTransform() {
   RefreshLayer();
   Vec3 p, s;
   Quat q;
-  FrameFor(LiveBody(body_.Get()), p, q, s);
+  FrameFor(LiveBody(attachedRigidbody()), p, q, s);
   world.SetColliderFrame(handle_, p, q, s);
 }
 

@@ -52,7 +52,6 @@ class Collider : public Component {
   void FrameFor(const Rigidbody* body, Vec3& position, Quat& rotation, Vec3& scale) const;
 
   physics::ColliderHandle handle_;
-  Ref<Rigidbody> body_;
   Vec3 center_{};
   bool trigger_ = false;
   bool poseDirty_ = false;

@@ -63,6 +63,13 @@ void PhysicsSystem::WriteBack() {
 
 void PhysicsSystem::Register(Rigidbody& body) { bodies_.push_back(&body); }
 
+Rigidbody* PhysicsSystem::BodyOf(BodyHandle body) const {
+  if (body.IsNull()) return nullptr;
+  for (Rigidbody* b : bodies_)
+    if (b->handle() == body) return b;
+  return nullptr;
+}
+
 void PhysicsSystem::Unregister(Rigidbody& body) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &body), bodies_.end());
 }

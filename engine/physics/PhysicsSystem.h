@@ -35,6 +35,8 @@ class PhysicsSystem {
   static PhysicsSystem* Find();
 
   PhysicsWorld& World() { return world_; }
+  // The component of a body in the world; null for none.
+  Rigidbody* BodyOf(BodyHandle body) const;
   // What one fixed step does: transforms in, step, poses out.
   void FixedStep();
   // Takes the physics change notices of moved transforms into the world.
