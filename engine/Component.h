@@ -75,8 +75,8 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class World;
-  GameObject* owner_ = nullptr;
-  // One word of state: flags as bits, so the tens of thousands of voxel components stay small.
+  // State in the word after the object's slot: flags as bits, so the tens of thousands of voxel
+  // components stay small (and the last word is left to the derived classes' first fields).
   bool enabled_ : 1 = true;
   bool created_ : 1 = false;
   bool enableRan_ : 1 = false;
@@ -84,6 +84,7 @@ class Component : public Object {
   bool destroyPending_ : 1 = false;
   std::uint8_t hookMask_ = 0;
   std::uint16_t routineCount_ = 0;
+  GameObject* owner_ = nullptr;
   // Its places on the engine's per-frame hook lists, in a shared table: a record is made when it
   // first joins one, so the many components without per-frame hooks hold no record.
   std::int32_t ListIndex(int list) const;

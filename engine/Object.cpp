@@ -46,7 +46,6 @@ Object::Object() {
     if ((slot_ >> kPageBits) >= t.pages.size()) t.pages.push_back(std::make_unique<Page>());
   }
   t.ObjectAt(slot_) = this;
-  generation_ = t.GenerationAt(slot_);
   ++t.live;
 }
 
@@ -59,6 +58,8 @@ Object::~Object() {
   t.free.push_back(slot_);
   --t.live;
 }
+
+std::uint32_t Object::Generation() const { return GetTable().GenerationAt(slot_); }
 
 Object* Object::Lookup(std::uint32_t slot, std::uint32_t generation) {
   if (slot == 0) return nullptr;

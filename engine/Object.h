@@ -21,7 +21,8 @@ class Object {
   static void operator delete(void* p, std::size_t size) noexcept;
 
   std::uint32_t InstanceId() const { return slot_; }
-  std::uint32_t Generation() const { return generation_; }
+  // Kept in the object table only, so an object carries just its slot.
+  std::uint32_t Generation() const;
 
   // Looks up a live object; null for a stale or empty handle.
   static Object* Lookup(std::uint32_t slot, std::uint32_t generation);
@@ -29,7 +30,6 @@ class Object {
 
  private:
   std::uint32_t slot_ = 0;
-  std::uint32_t generation_ = 0;
 };
 
 template <typename T>
