@@ -50,16 +50,33 @@ void InstanceBatch::Write(std::uint32_t slot, const InstanceGpu& data) {
 
 void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
   out.clear();
-  // Debris written in slot order arrives sorted: skip the sort then.
-  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
   const auto count = static_cast<std::uint32_t>(data_.size());
-  for (std::uint32_t slot : dirty_) {
-    dirtyFlag_[slot] = 0;
-    if (slot >= count) continue;  // removed since it was written
+  auto add = [&](std::uint32_t slot) {
     if (!out.empty() && slot <= out.back().first + out.back().count + kMergeGap)
       out.back().count = slot - out.back().first + 1;
     else
       out.push_back({slot, 1});
+  };
+  if (dirty_.size() * 8 > count) {
+    // Much of the batch changed (flying debris): walking the flags in slot order is cheaper
+    // than sorting the list.
+    for (std::uint32_t slot : dirty_)
+      if (slot >= count) dirtyFlag_[slot] = 0;  // removed since it was written
+    const std::uint32_t end = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(dirtyFlag_.size()));
+    for (std::uint32_t slot = 0; slot < end; ++slot) {
+      if (!dirtyFlag_[slot]) continue;
+      dirtyFlag_[slot] = 0;
+      add(slot);
+    }
+    dirty_.clear();
+    return;
+  }
+  // Debris written in slot order arrives sorted: skip the sort then.
+  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
+  for (std::uint32_t slot : dirty_) {
+    dirtyFlag_[slot] = 0;
+    if (slot >= count) continue;  // removed since it was written
+    add(slot);
   }
   dirty_.clear();
 }

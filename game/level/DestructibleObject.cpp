@@ -147,9 +147,24 @@ void DestructibleObject::VoxelFinished(VoxelIndex v) {
     if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
 }
 
-void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at); }
+bool DestructibleObject::EffectFits(int& takenThisFrame) {
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (frame != effectFrame_) {
+    effectFrame_ = frame;
+    explosionsThisFrame_ = debrisThisFrame_ = 0;
+  }
+  if (takenThisFrame >= maxEffectsPerFrame) return false;
+  ++takenThisFrame;
+  return true;
+}
 
-void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at); }
+void DestructibleObject::ExplosionEffect(Vec3 at) {
+  if (!_templateExplosionStone.empty() && EffectFits(explosionsThisFrame_)) TakeFromPool(_templateExplosionStone, at);
+}
+
+void DestructibleObject::DebrisEffect(Vec3 at) {
+  if (!_templateDestroy.empty() && EffectFits(debrisThisFrame_)) TakeFromPool(_templateDestroy, at);
+}
 
 void DestructibleObject::MediumHit() { PlayRandomClip(_mediumHitClips, 0.6f); }
 

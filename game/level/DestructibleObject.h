@@ -4,6 +4,7 @@
 // praise. The rules themselves are VoxelDestruction's; this component ties them to the voxel
 // objects, the pools, the camera and the sounds.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   std::vector<engine::Ref<Voxel>> _voxels;
   float _scaleVoxel = 0.2f;  // the voxels' size
   std::vector<std::string> _messageHits{"NICE", "COOL", "GREAT", "WOW"};
+  // The most explosion effects, and the most debris effects, taken from the pools in one
+  // frame. A hit that breaks thousands of voxels would otherwise start thousands of bursts in
+  // one spot, which look like a few dozen and cost as many particle systems; the counts,
+  // coins and sounds of every broken voxel are kept regardless.
+  int maxEffectsPerFrame = 12;
 
   // Each voxel's full health and the voxels resting on it, in _voxels order; read by Setup.
   void SetVoxelData(std::vector<float> health, DependencyGraph dependencies);
@@ -89,6 +95,8 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   void BigHit() override;
   void SpawnCoin(engine::Vec3 at) override;
 
+  // Whether one more effect of a kind fits this frame's budget, counting it when it does.
+  bool EffectFits(int& takenThisFrame);
   // Writes a voxel's pose to its transform (its collider and renderer follow).
   void WritePose(VoxelIndex v);
 
@@ -106,6 +114,8 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   engine::Ref<engine::FeedbackPlayer> feedbacks_;
   engine::FloatingTextFeedback* floatingText_ = nullptr;
   engine::ConnectionList connections_;
+  std::uint64_t effectFrame_ = 0;
+  int explosionsThisFrame_ = 0, debrisThisFrame_ = 0;
 };
 
 }  // namespace game

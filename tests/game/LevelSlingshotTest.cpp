@@ -127,6 +127,22 @@ TEST(LevelSlingshotTest, TheOneStepEulerRotationIsTheEnginesOwn) {
   }
 }
 
+TEST(LevelSlingshotTest, TheQuickSineAndCosineMatchTheLibrarys) {
+  for (float deg = -1080.0f; deg <= 1080.0f; deg += 0.37f) {
+    float s = 0, c = 0;
+    game::SinCosDegrees(deg, s, c);
+    const float rad = deg * engine::kDeg2Rad;
+    ASSERT_NEAR(s, std::sin(rad), 2e-6f) << deg;
+    ASSERT_NEAR(c, std::cos(rad), 2e-6f) << deg;
+  }
+  for (float deg : {-90.0f, -45.0f, 0.0f, 45.0f, 90.0f, 135.0f, 180.0f, 270.0f, 360.0f}) {
+    float s = 0, c = 0;
+    game::SinCosDegrees(deg, s, c);
+    EXPECT_NEAR(s, std::sin(deg * engine::kDeg2Rad), 1e-6f) << deg;
+    EXPECT_NEAR(c, std::cos(deg * engine::kDeg2Rad), 1e-6f) << deg;
+  }
+}
+
 TEST(LevelSlingshotTest, ThePoseMatrixIsTheEnginesTRS) {
   Vec3 t{1, 2, 3}, e{40, 120, 300}, s{0.2f, 0.2f, 0.2f};
   engine::Mat4 a = game::PoseMatrix(t, e, s), b = engine::Mat4::TRS(t, engine::Quat::Euler(e), s);
