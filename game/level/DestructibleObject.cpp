@@ -1,5 +1,7 @@
 #include "game/level/DestructibleObject.h"
 
+#include <algorithm>
+
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -129,11 +131,33 @@ void DestructibleObject::WritePose(VoxelIndex v) {
 }
 
 void DestructibleObject::VoxelPosed(VoxelIndex v) {
-  if (frameWorld_ && destruction_.Destroyed(v) && v < instances_.size() && instances_[v].Valid()) {
+  if (DrawnOnly(v)) {
     frameWorld_->SetTransform(instances_[v], PoseMatrix(destruction_.Position(v), destruction_.Euler(v), voxelScale_));
     return;
   }
   WritePose(v);
+}
+
+void DestructibleObject::VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
+  // Four poses at a time; a short last group repeats its last voxel.
+  Vec3 positions[4], angles[4];
+  engine::Mat4 poses[4];
+  for (size_t i = 0; i < voxels.size(); i += 4) {
+    const size_t n = std::min<size_t>(4, voxels.size() - i);
+    for (size_t k = 0; k < 4; ++k) {
+      const VoxelIndex v = voxels[i + std::min(k, n - 1)];
+      positions[k] = destruction_.Position(v);
+      angles[k] = destruction_.Euler(v);
+    }
+    PoseMatrices4(positions, angles, voxelScale_, poses);
+    for (size_t k = 0; k < n; ++k) {
+      const VoxelIndex v = voxels[i + k];
+      if (DrawnOnly(v))
+        frameWorld_->SetTransform(instances_[v], poses[k]);
+      else
+        WritePose(v);
+    }
+  }
 }
 
 void DestructibleObject::VoxelBroken(VoxelIndex v) {

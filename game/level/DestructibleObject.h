@@ -87,6 +87,7 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
 
  private:
   void VoxelPosed(VoxelIndex v) override;
+  void VoxelsFlown(const std::vector<VoxelIndex>& voxels) override;
   void VoxelBroken(VoxelIndex v) override;
   void VoxelFinished(VoxelIndex v) override;
   void ExplosionEffect(engine::Vec3 at) override;
@@ -97,6 +98,10 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
 
   // Whether one more effect of a kind fits this frame's budget, counting it when it does.
   bool EffectFits(int& takenThisFrame);
+  // Whether the voxel's pose goes straight to its drawn instance this frame.
+  bool DrawnOnly(VoxelIndex v) const {
+    return frameWorld_ && destruction_.Destroyed(v) && v < instances_.size() && instances_[v].Valid();
+  }
   // Writes a voxel's pose to its transform (its collider and renderer follow).
   void WritePose(VoxelIndex v);
 

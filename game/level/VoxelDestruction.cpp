@@ -202,17 +202,18 @@ void VoxelDestruction::RemoveFrom(VoxelIndex v) {
   flyingSlot_[v] = kNotFlying;
 }
 
-void VoxelDestruction::Tick(VoxelIndex v, float dt) {
+bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
   time_[v] += dt;
   Vec3& p = position_[v];
+  bool moved = false;
   if (!(flags_[v] & kFall)) {
     step_[v] = addForce_[v] - settings_.scene.gravity * time_[v];
     p += step_[v] * dt;
     euler_[v] = Vec3::LerpUnclamped(euler_[v], targetRotate_[v], std::min(dt, 1.0f));
-    if (view_) view_->VoxelPosed(v);
+    moved = true;
   }
   const float scale = settings_.scaleVoxel;
-  if (p.y >= scale) return;
+  if (p.y >= scale) return moved;
   const bool onPodium = p.Length() < kPodiumRadius;
   if (rebounds_[v] < kMaxRebounds && onPodium) {
     p.y = scale + kBounceLift;
@@ -220,15 +221,17 @@ void VoxelDestruction::Tick(VoxelIndex v, float dt) {
     step_[v].y = -(step_[v].y * settings_.scene.rebound);
     addForce_[v] = step_[v];
     ++rebounds_[v];
-    if (view_) view_->VoxelPosed(v);
-    return;
+    return true;
   }
   if (!(flags_[v] & kFall) && onPodium) flags_[v] |= kFall;
   if (time_[v] > lifetime_[v]) {
+    // Its last pose goes with the notice that it is finished.
     flags_[v] |= kFinished;
     if (view_) view_->VoxelFinished(v);
     DestroyVoxel(v);
+    return false;
   }
+  return moved;
 }
 
 void VoxelDestruction::DestroyVoxel(VoxelIndex v) {
@@ -245,18 +248,21 @@ void VoxelDestruction::StopCoins() {
 }
 
 void VoxelDestruction::Update(float dt) {
+  flown_.clear();
   if (flying_.size() * 8 > Count()) {
     // Much of the model in the air: visit it in voxel order, which is also the order of the
     // drawn instances, so the renderer's updates arrive in order. A voxel leaving the set
     // during its own tick is simply not flying any more.
     for (VoxelIndex v = 0; v < Count(); ++v)
-      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown_.push_back(v);
   } else {
     // A voxel may leave the set during its own tick, so a copy is walked.
     tickCopy_.assign(flying_.begin(), flying_.end());
     for (VoxelIndex v : tickCopy_)
-      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown_.push_back(v);
   }
+  // The poses go out together, after the flight: one notice for the whole debris cloud.
+  if (view_ && !flown_.empty()) view_->VoxelsFlown(flown_);
 
   for (int k = 0; k < kCoinsPerFrame && !queueNewCoins_.empty(); ++k) {
     Vec3 at = queueNewCoins_.front();
@@ -281,7 +287,7 @@ size_t VoxelDestruction::HotBytes() const {
   return bytes(position_) + bytes(euler_) + bytes(targetRotate_) + bytes(health_) + bytes(currentHealth_) +
          bytes(impulse_) + bytes(lifetime_) + bytes(flags_) + bytes(rebounds_) + bytes(flyingSlot_) +
          bytes(addForce_) + bytes(step_) + bytes(time_) + bytes(dependencies_.first) +
-         bytes(dependencies_.dependents) + bytes(flying_) + bytes(tickCopy_);
+         bytes(dependencies_.dependents) + bytes(flying_) + bytes(tickCopy_) + bytes(flown_);
 }
 
 }  // namespace game

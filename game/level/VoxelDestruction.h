@@ -25,6 +25,11 @@ class IDestructionView {
  public:
   virtual ~IDestructionView() = default;
   virtual void VoxelPosed(VoxelIndex) {}     // its position or rotation changed
+  // The frame's flight moved these voxels (each once, none of them finished); by default one
+  // VoxelPosed each.
+  virtual void VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
+    for (VoxelIndex v : voxels) VoxelPosed(v);
+  }
   virtual void VoxelBroken(VoxelIndex) {}    // destroyed: its collider goes off
   virtual void VoxelFinished(VoxelIndex) {}  // debris done: its renderer goes off
   virtual void ExplosionEffect(engine::Vec3) {}
@@ -78,7 +83,7 @@ class VoxelDestruction {
   void Update(float dt);
   // One voxel's flight step alone, when it is flying.
   void TickVoxel(VoxelIndex v, float dt) {
-    if (v < Count() && Flying(v)) Tick(v, dt);
+    if (v < Count() && Flying(v) && Tick(v, dt) && view_) view_->VoxelPosed(v);
   }
 
   // The level ended without a win: the coins still queued are dropped and no more queue.
@@ -124,7 +129,8 @@ class VoxelDestruction {
   enum Flag : std::uint8_t { kDestroyed = 1, kFall = 2, kFinished = 4 };
   static constexpr std::uint32_t kNotFlying = 0xffffffffu;
 
-  void Tick(VoxelIndex v, float dt);
+  // One flight step; true when it moved the voxel and the voxel is still shown.
+  bool Tick(VoxelIndex v, float dt);
 
   IDestructionView* view_;
   DestructionSettings settings_;
@@ -140,6 +146,7 @@ class VoxelDestruction {
 
   std::vector<VoxelIndex> flying_;         // the flying set, in joining order
   std::vector<VoxelIndex> tickCopy_;       // reused by Update
+  std::vector<VoxelIndex> flown_;          // moved by this frame's flight, reused
   std::deque<engine::Vec3> queueNewCoins_;  // oldest first
   struct WalkFrame {
     VoxelIndex voxel;
