@@ -83,10 +83,17 @@ void BuildParticleQuads(const ParticleSimulation& system, const MaterialPtr& mat
   }
   out.SetState(state);
   const Vec3 right = camera.rotation * Vec3::Right(), up = camera.rotation * Vec3::Up();
+  out.Reserve(system.ParticleCount());
   for (const Particle& p : system.Particles()) {
     float half = system.SizeOf(p) * 0.5f;
     if (half <= 0) continue;
-    float r = p.rotation * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+    // Most effects do not spin their particles: no trigonometry for those.
+    float c = 1, s = 0;
+    if (p.rotation != 0) {
+      const float r = p.rotation * kDeg2Rad;
+      c = std::cos(r);
+      s = std::sin(r);
+    }
     Vec3 ax = (right * c + up * s) * half, ay = (up * c - right * s) * half;
     Vec3 centre = system.WorldPosition(p);
     Rgba8 col = Rgba8::FromColor(system.ColorOf(p));

@@ -2,6 +2,7 @@
 // vertices and the runs of indices that share one texture, blend mode, texture transform and
 // clip rectangle, each run one draw call.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -48,6 +49,15 @@ class StreamGeometry {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+  }
+  // Room for this many more quads without reallocating (growing by at least double, so
+  // many small reservations stay cheap).
+  void Reserve(size_t quads) {
+    auto grow = [](auto& v, size_t need) {
+      if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
+    };
+    grow(vertices_, vertices_.size() + quads * 4);
+    grow(indices_, indices_.size() + quads * 6);
   }
   // Starts (or continues, when the state matches the last run) a run of indices.
   void SetState(const StreamBatch& state);

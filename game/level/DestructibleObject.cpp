@@ -166,9 +166,10 @@ void DestructibleObject::VoxelBroken(VoxelIndex v) {
 }
 
 void DestructibleObject::VoxelFinished(VoxelIndex v) {
-  WritePose(v);
+  // The renderer goes off first, so the pose written after it is not sent to the drawing.
   if (Voxel* voxel = VoxelAt(v))
     if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
+  WritePose(v);
 }
 
 bool DestructibleObject::EffectFits(int& takenThisFrame) {
