@@ -1,6 +1,7 @@
 #include "engine/render/InstanceBatch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine::render {
 
@@ -13,12 +14,8 @@ constexpr std::uint32_t kMergeGap = 16;
 InstanceBatch::InstanceBatch(std::uint64_t id, MeshPtr mesh, MaterialPtr material)
     : id_(id), mesh_(std::move(mesh)), material_(std::move(material)) {}
 
-void InstanceBatch::MarkDirty(std::uint32_t slot) {
-  if (slot >= dirtyFlag_.size()) dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
-  if (!dirtyFlag_[slot]) {
-    dirtyFlag_[slot] = 1;
-    dirty_.push_back(slot);
-  }
+void InstanceBatch::GrowDirtyFlags(std::uint32_t slot) {
+  dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
 }
 
 std::uint32_t InstanceBatch::Add(std::uint32_t owner, const InstanceGpu& data) {
@@ -57,9 +54,22 @@ void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
     else
       out.push_back({slot, 1});
   };
+  if (dirty_.size() * 2 > count) {
+    // Most of the batch changed (flying debris): one run from the first changed slot to the
+    // last, which re-sends at most as many unchanged ones, and no sorting.
+    std::uint32_t first = count, last = 0;
+    for (std::uint32_t slot : dirty_) {
+      if (slot >= count) continue;  // removed since it was written
+      first = std::min(first, slot);
+      last = std::max(last, slot);
+    }
+    std::memset(dirtyFlag_.data(), 0, dirtyFlag_.size());
+    dirty_.clear();
+    if (first < count) out.push_back({first, last - first + 1});
+    return;
+  }
   if (dirty_.size() * 8 > count) {
-    // Much of the batch changed (flying debris): walking the flags in slot order is cheaper
-    // than sorting the list.
+    // Much of the batch changed: walking the flags in slot order is cheaper than sorting.
     for (std::uint32_t slot : dirty_)
       if (slot >= count) dirtyFlag_[slot] = 0;  // removed since it was written
     const std::uint32_t end = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(dirtyFlag_.size()));

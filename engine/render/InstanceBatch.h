@@ -3,6 +3,7 @@
 // every slot written since the last upload is remembered, so a frame re-sends only what moved.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/Math.h"
@@ -41,6 +42,11 @@ class InstanceBatch {
   // slot (kNoOwner when the removed one was last).
   std::uint32_t Remove(std::uint32_t slot);
   void Write(std::uint32_t slot, const InstanceGpu& data);
+  // Only the model matrix of a slot (16 floats, column-major), for instances that move.
+  void WriteModel(std::uint32_t slot, const float* model) {
+    std::memcpy(data_[slot].model, model, sizeof data_[slot].model);
+    MarkDirty(slot);
+  }
 
   std::uint32_t Count() const { return static_cast<std::uint32_t>(data_.size()); }
   const InstanceGpu* Data() const { return data_.data(); }
@@ -55,7 +61,14 @@ class InstanceBatch {
   bool HasDirty() const { return !dirty_.empty(); }
 
  private:
-  void MarkDirty(std::uint32_t slot);
+  void MarkDirty(std::uint32_t slot) {
+    if (slot >= dirtyFlag_.size()) GrowDirtyFlags(slot);
+    if (!dirtyFlag_[slot]) {
+      dirtyFlag_[slot] = 1;
+      dirty_.push_back(slot);
+    }
+  }
+  void GrowDirtyFlags(std::uint32_t slot);
 
   std::uint64_t id_;
   MeshPtr mesh_;

@@ -69,7 +69,7 @@ void RenderWorld::SetTransform(MeshInstanceId id, const Mat4& transform) {
   Instance* inst = instances_.Get(id);
   if (!inst || std::memcmp(inst->transform.m, transform.m, sizeof transform.m) == 0) return;
   inst->transform = transform;
-  if (inst->slot != InstanceBatch::kNoOwner) inst->batch->Write(inst->slot, Pack(*inst));
+  if (inst->slot != InstanceBatch::kNoOwner) inst->batch->WriteModel(inst->slot, transform.m);
 }
 
 void RenderWorld::SetColor(MeshInstanceId id, std::optional<Color> color) {

@@ -39,6 +39,12 @@ TEST(InstanceBatchTest, DirtySlotsComeBackAsAscendingMergedRunsHoweverManyChange
       {{99, 0, 50, 17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 98}, 0, {{0, 18}, {50, 1}, {98, 2}}},  // many: by the flags
       {{99, 0, 50, 17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 98}, 10, {{0, 18}, {50, 1}}},          // some gone since
   };
+  // Most of the batch: one run from the first to the last.
+  std::vector<std::uint32_t> most;
+  for (std::uint32_t i = 60; i-- > 0;) most.push_back(i);
+  most.push_back(95);
+  cases.push_back({most, 0, {{0, 96}}});
+  cases.push_back({most, 10, {{0, 60}}});
   for (const Case& c : cases) {
     InstanceBatch batch(1, Mesh::Cube(), std::make_shared<Material>("VoxelColored"));
     for (std::uint32_t i = 0; i < 100; ++i) batch.Add(i, InstanceGpu{});
