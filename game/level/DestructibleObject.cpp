@@ -161,14 +161,19 @@ void DestructibleObject::VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
 }
 
 void DestructibleObject::VoxelBroken(VoxelIndex v) {
-  if (Voxel* voxel = VoxelAt(v))
-    if (engine::SphereCollider* c = voxel->Collider()) c->SetEnabled(false);
+  Voxel* voxel = VoxelAt(v);
+  if (!voxel) return;
+  if (engine::SphereCollider* c = voxel->Collider()) c->SetEnabled(false);
+  if (brokenRenderers_.size() != _voxels.size()) brokenRenderers_.assign(_voxels.size(), {});
+  brokenRenderers_[v] = voxel->Renderer();
 }
 
 void DestructibleObject::VoxelFinished(VoxelIndex v) {
   // The renderer goes off first, so the pose written after it is not sent to the drawing.
-  if (Voxel* voxel = VoxelAt(v))
-    if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
+  engine::render::MeshRenderer* r = v < brokenRenderers_.size() ? brokenRenderers_[v].Get() : nullptr;
+  if (!r)
+    if (Voxel* voxel = VoxelAt(v)) r = voxel->Renderer();
+  if (r) r->SetEnabled(false);
   WritePose(v);
 }
 

@@ -22,6 +22,9 @@ namespace engine {
 class Camera;
 class FeedbackPlayer;
 class FloatingTextFeedback;
+namespace render {
+class MeshRenderer;
+}
 }  // namespace engine
 
 namespace game {
@@ -109,6 +112,9 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   // Flying debris has no collider, so during its flight only its drawn instance is moved;
   // its transform catches up when the flight ends.
   std::vector<engine::render::MeshInstanceId> instances_;
+  // The renderers of broken voxels, found when they break (a frame that has the time) for the
+  // frames in which their flights end; made at the first break, so a model at rest has none.
+  std::vector<engine::Ref<engine::render::MeshRenderer>> brokenRenderers_;
   std::weak_ptr<engine::render::RenderWorld> world_;
   engine::render::RenderWorld* frameWorld_ = nullptr;
   engine::Vec3 voxelScale_ = engine::Vec3::One();

@@ -53,7 +53,6 @@ void VoxelDestruction::Load(std::vector<Vec3> positions, std::vector<float> heal
   rebounds_.assign(n, 0);
   flyingSlot_.assign(n, kNotFlying);
   addForce_.assign(n, Vec3{});
-  step_.assign(n, Vec3{});
   time_.assign(n, 0.0f);
   flying_.clear();
   queueNewCoins_.clear();
@@ -206,9 +205,12 @@ bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
   time_[v] += dt;
   Vec3& p = position_[v];
   bool moved = false;
+  // The current flight velocity. Only a bounce reads it, in the same step, and resting debris
+  // (the only kind that skips this) has no bounces left, so it is not kept between frames.
+  Vec3 step;
   if (!(flags_[v] & kFall)) {
-    step_[v] = addForce_[v] - settings_.scene.gravity * time_[v];
-    p += step_[v] * dt;
+    step = addForce_[v] - settings_.scene.gravity * time_[v];
+    p += step * dt;
     euler_[v] = Vec3::LerpUnclamped(euler_[v], targetRotate_[v], std::min(dt, 1.0f));
     moved = true;
   }
@@ -218,8 +220,8 @@ bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
   if (rebounds_[v] < kMaxRebounds && onPodium) {
     p.y = scale + kBounceLift;
     time_[v] = 0;
-    step_[v].y = -(step_[v].y * settings_.scene.rebound);
-    addForce_[v] = step_[v];
+    step.y = -(step.y * settings_.scene.rebound);
+    addForce_[v] = step;
     ++rebounds_[v];
     return true;
   }
@@ -286,7 +288,7 @@ size_t VoxelDestruction::HotBytes() const {
   auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return bytes(position_) + bytes(euler_) + bytes(targetRotate_) + bytes(health_) + bytes(currentHealth_) +
          bytes(impulse_) + bytes(lifetime_) + bytes(flags_) + bytes(rebounds_) + bytes(flyingSlot_) +
-         bytes(addForce_) + bytes(step_) + bytes(time_) + bytes(dependencies_.first) +
+         bytes(addForce_) + bytes(time_) + bytes(dependencies_.first) +
          bytes(dependencies_.dependents) + bytes(flying_) + bytes(tickCopy_) + bytes(flown_);
 }
 

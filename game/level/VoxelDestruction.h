@@ -140,8 +140,8 @@ class VoxelDestruction {
   std::vector<float> health_, currentHealth_, impulse_, lifetime_;
   std::vector<std::uint8_t> flags_, rebounds_;
   std::vector<std::uint32_t> flyingSlot_;
-  // Flight state: the launch (or last bounce) velocity, the current one and the time since.
-  std::vector<engine::Vec3> addForce_, step_;
+  // Flight state: the launch (or last bounce) velocity and the time since.
+  std::vector<engine::Vec3> addForce_;
   std::vector<float> time_;
 
   std::vector<VoxelIndex> flying_;         // the flying set, in joining order
