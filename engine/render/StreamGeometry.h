@@ -2,7 +2,6 @@
 // vertices and the runs of indices that share one texture, blend mode, texture transform and
 // clip rectangle, each run one draw call.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,19 +49,15 @@ class StreamGeometry {
     indices_.clear();
     batches_.clear();
   }
-  // Room for this many more quads without reallocating (growing by at least double, so
-  // many small reservations stay cheap).
-  void Reserve(size_t quads) {
-    auto grow = [](auto& v, size_t need) {
-      if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
-    };
-    grow(vertices_, vertices_.size() + quads * 4);
-    grow(indices_, indices_.size() + quads * 6);
-  }
   // Starts (or continues, when the state matches the last run) a run of indices.
   void SetState(const StreamBatch& state);
   // Appends a quad a-b-c-d (in order around it) to the current run.
   void AddQuad(const StreamVertex& a, const StreamVertex& b, const StreamVertex& c, const StreamVertex& d);
+  // Appends room for `count` quads to the current run, their indices written, and returns
+  // their vertices (four per quad, in order around it) to fill in place; DropQuads takes back
+  // the last ones of them that were not needed.
+  StreamVertex* AppendQuads(size_t count);
+  void DropQuads(size_t count);
   void AddTriangle(const StreamVertex& a, const StreamVertex& b, const StreamVertex& c);
   // Appends vertices and indices relative to them.
   std::uint32_t AddVertex(const StreamVertex& v);
