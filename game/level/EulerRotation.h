@@ -1,9 +1,9 @@
-// Euler degrees to a rotation in the engine's order (Z, then X, then Y) in one step, and to
-// pose matrices four at a time: the product of the three half-angle rotations written out,
-// for the debris that turns every frame.
+// Euler degrees to pose matrices four at a time, the rotation in the engine's order (Z, then
+// X, then Y) written out, for the debris that turns every frame.
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/Math.h"
 
@@ -16,7 +16,7 @@ using U4 = std::uint32_t __attribute__((vector_size(16)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
 }  // namespace simd
 
-// Sine and cosine of four angles in degrees, to float precision, without the library call:
+// Sine and cosine of four angles in degrees, without the library call:
 // each angle is folded into [-45, 45] degrees around a multiple of 90 and the short series
 // taken there. Debris turns every frame, so this runs three times per flying voxel.
 inline void SinCosDegrees4(simd::F4 degrees, simd::F4& s, simd::F4& c) {
@@ -31,8 +31,9 @@ inline void SinCosDegrees4(simd::F4 degrees, simd::F4& s, simd::F4& c) {
   const I4 quarter = __builtin_convertvector(scaled + (F4)(halfBits), I4);
   const F4 x = (degrees - __builtin_convertvector(quarter, F4) * 90.0f) * engine::kDeg2Rad;
   const F4 x2 = x * x;
-  const F4 sn = x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
-  const F4 cs = 1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320 + x2 * (-1.0f / 3628800)))));
+  // Within 4e-7 of the true values at the ends of the interval, far below what a drawn cube shows.
+  const F4 sn = x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040))));
+  const F4 cs = 1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
   // The quarter turns modulo 4 (negative ones included) swap and negate the two, chosen by bit
   // masks rather than branches: the quadrants of tumbling debris are random.
   const U4 q = (U4)(quarter) & 3u;
@@ -51,39 +52,53 @@ inline void SinCosDegrees(float degrees, float& s, float& c) {
   c = c4[0];
 }
 
-// Translation, rotation from Euler degrees (the engine's order: Z, then X, then Y) and scale
-// as one matrix each, as Mat4::TRS builds it (column-major), for four poses at once.
+namespace simd {
+// Lanes i, j, k, l of the eight in a then b.
+template <int i, int j, int k, int l>
+inline F4 Shuffle(F4 a, F4 b) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, i, j, k, l);
+#else
+  return __builtin_shuffle(a, b, I4{i, j, k, l});
+#endif
+}
+
+// Four vectors of one quantity per voxel in, one vector of the four quantities per voxel out.
+inline void Transpose(F4 r0, F4 r1, F4 r2, F4 r3, F4 out[4]) {
+  const F4 t0 = Shuffle<0, 4, 1, 5>(r0, r1), t1 = Shuffle<2, 6, 3, 7>(r0, r1);
+  const F4 t2 = Shuffle<0, 4, 1, 5>(r2, r3), t3 = Shuffle<2, 6, 3, 7>(r2, r3);
+  out[0] = Shuffle<0, 1, 4, 5>(t0, t2);
+  out[1] = Shuffle<2, 3, 6, 7>(t0, t2);
+  out[2] = Shuffle<0, 1, 4, 5>(t1, t3);
+  out[3] = Shuffle<2, 3, 6, 7>(t1, t3);
+}
+}  // namespace simd
+
+// Translation, rotation from Euler degrees (the engine's order: Z, then X, then Y, so the
+// matrix Ry * Rx * Rz) and scale as one matrix each, as Mat4::TRS builds it (column-major),
+// for four poses at once.
 inline void PoseMatrices4(const engine::Vec3* t, const engine::Vec3* degrees, engine::Vec3 scale, engine::Mat4* out) {
   using simd::F4;
   F4 sx, cx, sy, cy, sz, cz;
-  SinCosDegrees4(F4{degrees[0].x, degrees[1].x, degrees[2].x, degrees[3].x} * 0.5f, sx, cx);
-  SinCosDegrees4(F4{degrees[0].y, degrees[1].y, degrees[2].y, degrees[3].y} * 0.5f, sy, cy);
-  SinCosDegrees4(F4{degrees[0].z, degrees[1].z, degrees[2].z, degrees[3].z} * 0.5f, sz, cz);
-  // qy * qx, then times qz.
-  const F4 ax = cy * sx, ay = sy * cx, az = -sy * sx, aw = cy * cx;
-  const F4 qx = ax * cz + ay * sz, qy = ay * cz - ax * sz, qz = aw * sz + az * cz, qw = aw * cz - az * sz;
-  const F4 xx = qx * qx, yy = qy * qy, zz = qz * qz;
-  const F4 xy = qx * qy, xz = qx * qz, yz = qy * qz;
-  const F4 wx = qw * qx, wy = qw * qy, wz = qw * qz;
-  const F4 m0 = (1 - 2 * (yy + zz)) * scale.x, m1 = (2 * (xy + wz)) * scale.x, m2 = (2 * (xz - wy)) * scale.x;
-  const F4 m4 = (2 * (xy - wz)) * scale.y, m5 = (1 - 2 * (xx + zz)) * scale.y, m6 = (2 * (yz + wx)) * scale.y;
-  const F4 m8 = (2 * (xz + wy)) * scale.z, m9 = (2 * (yz - wx)) * scale.z, m10 = (1 - 2 * (xx + yy)) * scale.z;
+  SinCosDegrees4(F4{degrees[0].x, degrees[1].x, degrees[2].x, degrees[3].x}, sx, cx);
+  SinCosDegrees4(F4{degrees[0].y, degrees[1].y, degrees[2].y, degrees[3].y}, sy, cy);
+  SinCosDegrees4(F4{degrees[0].z, degrees[1].z, degrees[2].z, degrees[3].z}, sz, cz);
+  const F4 a = sx * sz, b = sx * cz, zero{};
+  // The columns, each scaled by its axis.
+  const F4 m0 = (cy * cz + sy * a) * scale.x, m1 = cx * sz * scale.x, m2 = (cy * a - sy * cz) * scale.x;
+  const F4 m4 = (sy * b - cy * sz) * scale.y, m5 = cx * cz * scale.y, m6 = (sy * sz + cy * b) * scale.y;
+  const F4 m8 = sy * cx * scale.z, m9 = -sx * scale.z, m10 = cy * cx * scale.z;
+  F4 column[4];
+  simd::Transpose(m0, m1, m2, zero, column);
+  for (int k = 0; k < 4; ++k) std::memcpy(out[k].m, &column[k], sizeof column[k]);
+  simd::Transpose(m4, m5, m6, zero, column);
+  for (int k = 0; k < 4; ++k) std::memcpy(out[k].m + 4, &column[k], sizeof column[k]);
+  simd::Transpose(m8, m9, m10, zero, column);
+  for (int k = 0; k < 4; ++k) std::memcpy(out[k].m + 8, &column[k], sizeof column[k]);
   for (int k = 0; k < 4; ++k) {
     float* r = out[k].m;
-    r[0] = m0[k], r[1] = m1[k], r[2] = m2[k], r[3] = 0;
-    r[4] = m4[k], r[5] = m5[k], r[6] = m6[k], r[7] = 0;
-    r[8] = m8[k], r[9] = m9[k], r[10] = m10[k], r[11] = 0;
     r[12] = t[k].x, r[13] = t[k].y, r[14] = t[k].z, r[15] = 1;
   }
-}
-
-inline engine::Quat QuatFromEuler(engine::Vec3 degrees) {
-  float sx, cx, sy, cy, sz, cz;
-  SinCosDegrees(degrees.x * 0.5f, sx, cx);
-  SinCosDegrees(degrees.y * 0.5f, sy, cy);
-  SinCosDegrees(degrees.z * 0.5f, sz, cz);
-  const float ax = cy * sx, ay = sy * cx, az = -sy * sx, aw = cy * cx;
-  return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
 }
 
 // One pose matrix, as PoseMatrices4 builds them.
