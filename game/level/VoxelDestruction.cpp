@@ -250,20 +250,29 @@ void VoxelDestruction::StopCoins() {
 }
 
 void VoxelDestruction::Update(float dt) {
+  // The poses go out in groups, while the voxels just moved are still in the cache: one notice
+  // per group rather than per voxel.
+  constexpr size_t kFlownGroup = 64;
   flown_.clear();
+  auto flown = [&](VoxelIndex v) {
+    flown_.push_back(v);
+    if (flown_.size() == kFlownGroup) {
+      if (view_) view_->VoxelsFlown(flown_);
+      flown_.clear();
+    }
+  };
   if (flying_.size() * 8 > Count()) {
     // Much of the model in the air: visit it in voxel order, which is also the order of the
     // drawn instances, so the renderer's updates arrive in order. A voxel leaving the set
     // during its own tick is simply not flying any more.
     for (VoxelIndex v = 0; v < Count(); ++v)
-      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown_.push_back(v);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown(v);
   } else {
     // A voxel may leave the set during its own tick, so a copy is walked.
     tickCopy_.assign(flying_.begin(), flying_.end());
     for (VoxelIndex v : tickCopy_)
-      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown_.push_back(v);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown(v);
   }
-  // The poses go out together, after the flight: one notice for the whole debris cloud.
   if (view_ && !flown_.empty()) view_->VoxelsFlown(flown_);
 
   for (int k = 0; k < kCoinsPerFrame && !queueNewCoins_.empty(); ++k) {

@@ -25,8 +25,8 @@ class IDestructionView {
  public:
   virtual ~IDestructionView() = default;
   virtual void VoxelPosed(VoxelIndex) {}     // its position or rotation changed
-  // The frame's flight moved these voxels (each once, none of them finished); by default one
-  // VoxelPosed each.
+  // The frame's flight moved these voxels (each once, none of them finished), in groups of a
+  // few dozen; by default one VoxelPosed each.
   virtual void VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
     for (VoxelIndex v : voxels) VoxelPosed(v);
   }
