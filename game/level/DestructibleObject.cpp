@@ -163,9 +163,18 @@ void DestructibleObject::VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
 void DestructibleObject::VoxelBroken(VoxelIndex v) {
   Voxel* voxel = VoxelAt(v);
   if (!voxel) return;
-  if (engine::SphereCollider* c = voxel->Collider()) c->SetEnabled(false);
+  // The collider and the renderer in one pass over the object's components, past the voxel
+  // itself: a whole model can break in one frame.
+  engine::SphereCollider* collider = nullptr;
+  engine::render::MeshRenderer* renderer = nullptr;
+  for (const auto& c : voxel->gameObject()->components()) {
+    if (c.get() == voxel || c->IsBeingDestroyed()) continue;
+    if (!collider && (collider = dynamic_cast<engine::SphereCollider*>(c.get()))) continue;
+    if (!renderer) renderer = dynamic_cast<engine::render::MeshRenderer*>(c.get());
+  }
+  if (collider) collider->SetEnabled(false);
   if (brokenRenderers_.size() != _voxels.size()) brokenRenderers_.assign(_voxels.size(), {});
-  brokenRenderers_[v] = voxel->Renderer();
+  brokenRenderers_[v] = renderer;
 }
 
 void DestructibleObject::VoxelFinished(VoxelIndex v) {

@@ -1,6 +1,7 @@
 #include "game/level/VoxelDestruction.h"
 
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -141,11 +142,13 @@ void VoxelDestruction::Push(VoxelIndex v, Vec3 direction, float power, float dt)
 
 void VoxelDestruction::Destruct(VoxelIndex v, Vec3 direction, float force) {
   if (v >= Count()) return;
+  // One draw source for the whole walk, rather than a look-up per broken voxel.
+  const std::shared_ptr<engine::IRandom> random = engine::Random::Current();
   auto enter = [&](VoxelIndex u, Vec3 dir, float f) {
     flags_[u] |= kDestroyed;
     if (view_) view_->VoxelBroken(u);
     Vec3 d{dir.x, engine::math::Clamp(dir.y, 0.4f, 1.0f), dir.z};
-    d = engine::Quat::AngleAxis(engine::Random::Range(-40.0f, 40.0f), Vec3::Up()) * d;
+    d = engine::Quat::AngleAxis(random->Range(-40.0f, 40.0f), Vec3::Up()) * d;
     addForce_[u] = d * impulse_[u] * f;
     ExplosionStone(u);
     return true;
