@@ -55,7 +55,6 @@ class Collider : public Component {
   Ref<Rigidbody> body_;
   Vec3 center_{};
   bool trigger_ = false;
-  bool poseDirty_ = false;
 };
 
 class SphereCollider final : public Collider {
