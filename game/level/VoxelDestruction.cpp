@@ -204,7 +204,8 @@ void VoxelDestruction::RemoveFrom(VoxelIndex v) {
   flyingSlot_[v] = kNotFlying;
 }
 
-bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
+// Inlined into the frame's loop over the debris.
+[[gnu::always_inline]] inline bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
   time_[v] += dt;
   Vec3& p = position_[v];
   bool moved = false;
@@ -237,6 +238,10 @@ bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
     return false;
   }
   return moved;
+}
+
+void VoxelDestruction::TickVoxel(VoxelIndex v, float dt) {
+  if (v < Count() && Flying(v) && Tick(v, dt) && view_) view_->VoxelPosed(v);
 }
 
 void VoxelDestruction::DestroyVoxel(VoxelIndex v) {

@@ -82,9 +82,7 @@ class VoxelDestruction {
   // The frame: the debris flies, queued coins take off (three at most), burst feedback.
   void Update(float dt);
   // One voxel's flight step alone, when it is flying.
-  void TickVoxel(VoxelIndex v, float dt) {
-    if (v < Count() && Flying(v) && Tick(v, dt) && view_) view_->VoxelPosed(v);
-  }
+  void TickVoxel(VoxelIndex v, float dt);
 
   // The level ended without a win: the coins still queued are dropped and no more queue.
   void StopCoins();
