@@ -57,7 +57,7 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   // frame. A hit that breaks thousands of voxels would otherwise start thousands of bursts in
   // one spot, which look like a few dozen and cost as many particle systems; the counts,
   // coins and sounds of every broken voxel are kept regardless.
-  int maxEffectsPerFrame = 12;
+  int maxEffectsPerFrame = 8;
 
   // Each voxel's full health and the voxels resting on it, in _voxels order; read by Setup.
   void SetVoxelData(std::vector<float> health, DependencyGraph dependencies);
