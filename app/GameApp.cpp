@@ -67,6 +67,8 @@ AutoplayAim LevelAim() {
     m.pull = {gun->_strengthShoot, gun->_strengthTension, gun->_speedTension, gun->_directionUp};
     m.gravity = engine::Physics::gravity();
     m.spreadDegrees = gun->Spread();
+    m.clearance = 0.1f * gun->Size();  // the projectile's sphere: radius 0.1 per unit of size
+    if (auto* model = engine::FindFirstComponent<game::DestructibleObject>()) m.cell = model->_scaleVoxel;
     if (stick) {
       m.sensitivity = stick->_sensitivity;
       m.limitPixels = static_cast<float>(stick->_limitOffsetStickImage);
@@ -78,13 +80,39 @@ AutoplayAim LevelAim() {
     return gun ? gun->Ammo() : 0;
   };
   aim.standing = [] {
-    std::vector<engine::Vec3> out;
+    std::vector<AimTarget> out;
     auto* model = engine::FindFirstComponent<game::DestructibleObject>();
+    auto* gun = engine::FindFirstComponent<game::GunController>();
     if (!model) return out;
     const game::VoxelDestruction& d = model->Destruction();
+    const game::DependencyGraph& deps = d.Dependencies();
     const engine::Vec3 origin = model->transform().position();
-    for (game::VoxelIndex v = 0; v < d.Count(); ++v)
-      if (!d.Destroyed(v)) out.push_back(origin + d.Position(v));
+    // What a break brings down: the standing voxels resting on it, directly or through others.
+    // A voxel the projectile cannot break brings down nothing; a projectile's power falls with
+    // its speed, so only stone well below the full power counts as breakable.
+    const float power = gun ? gun->Power() * 0.8f : 0;
+    std::vector<std::uint32_t> seen(d.Count(), 0), stack;
+    std::uint32_t mark = 0;
+    for (game::VoxelIndex v = 0; v < d.Count(); ++v) {
+      if (d.Destroyed(v)) continue;
+      float yield = 0;
+      if (d.CurrentHealth(v) < power) {
+        ++mark;
+        stack.assign(1, static_cast<std::uint32_t>(v));
+        seen[v] = mark;
+        while (!stack.empty()) {
+          const std::uint32_t u = stack.back();
+          stack.pop_back();
+          ++yield;
+          for (const std::uint32_t* it = deps.Begin(u); it != deps.End(u); ++it)
+            if (seen[*it] != mark && !d.Destroyed(*it)) {
+              seen[*it] = mark;
+              stack.push_back(*it);
+            }
+        }
+      }
+      out.push_back({origin + d.Position(v), yield});
+    }
     return out;
   };
   return aim;

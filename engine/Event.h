@@ -93,6 +93,7 @@ class Event {
   bool Empty() const { return state_->slots.empty(); }
 
   void Raise(Args... args) {
+    if (state_->slots.empty()) return;  // nobody listens: no snapshot to make
     auto keep = state_;
     std::vector<std::shared_ptr<Slot>> snapshot = keep->slots;
     if (keep->singleUse) Clear();

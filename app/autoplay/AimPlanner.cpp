@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace app {
-
 
 using engine::Vec2;
 using engine::Vec3;
@@ -30,45 +30,103 @@ float AimPlanner::Miss(const AimModel& model, Vec3 stick, Vec3 target) {
   return best;
 }
 
-std::optional<AimPlan> AimPlanner::Plan(const AimModel& model, const std::vector<Vec3>& standing) {
+void AimPlanner::Fruitless(Vec3 target) { fruitless_.push_back(target); }
+
+std::optional<AimPlan> AimPlanner::PlanOnce(const AimModel& model, const std::vector<AimTarget>& standing) {
   if (standing.empty()) return std::nullopt;
-  // Where a stray shot lands: within the spread's box around the aim point, seen from the
-  // slingshot. Candidates are standing voxels; the one whose box holds the most (low) stone wins.
-  float top = 0;
-  for (const Vec3& v : standing) top = std::max(top, v.y);
-  const float distance = std::max(1.0f, std::abs(standing.front().z - model.origin.z));
-  const float box = std::max(0.35f, distance * std::tan(model.spreadDegrees * engine::kDeg2Rad));
-  const size_t stride = std::max<size_t>(1, standing.size() / 3000);
-  std::uniform_int_distribution<size_t> pick(0, standing.size() - 1);
-  Vec3 target = standing[pick(rng_)];
-  float bestScore = -1;
-  for (int c = 0; c < 64; ++c) {
-    const Vec3 candidate = standing[pick(rng_)];
-    float score = 0;
-    for (size_t i = 0; i < standing.size(); i += stride) {
-      const Vec3& v = standing[i];
-      if (std::abs(v.x - candidate.x) < box && std::abs(v.y - candidate.y) < box)
-        score += 1.0f + (top > 0 ? 1.0f - v.y / top : 0.0f);
-    }
-    if (score > bestScore) {
+  const float cell = std::max(model.cell, 0.01f);
+  // The face the slingshot sees: per cell across the line of fire, the voxel nearest to it.
+  // Right and up are taken from the slingshot's forward direction.
+  const Vec3 forward = model.forward.Normalized();
+  const Vec3 right = Vec3::Cross(Vec3::Up(), forward).Normalized();
+  struct Face {
+    size_t voxel;
+    float depth;
+  };
+  std::map<std::pair<int, int>, Face> face;
+  int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
+  int minY = minX, maxY = maxX;
+  for (size_t i = 0; i < standing.size(); ++i) {
+    const Vec3 rel = standing[i].position - model.origin;
+    const int cx = static_cast<int>(std::floor(Vec3::Dot(rel, right) / cell + 0.5f));
+    const int cy = static_cast<int>(std::floor(rel.y / cell + 0.5f));
+    const float depth = Vec3::Dot(rel, forward);
+    auto [it, added] = face.try_emplace({cx, cy}, Face{i, depth});
+    if (!added && depth < it->second.depth) it->second = {i, depth};
+    minX = std::min(minX, cx), maxX = std::max(maxX, cx), minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+  }
+  // Where a stray shot lands: within the spread's square around the aim point, as seen from
+  // the slingshot. The score of a face cell is the mean yield over that square (empty cells,
+  // where the shot flies past, count 0), from a summed-area table.
+  float distance = 0;
+  for (const auto& [key, f] : face) distance += f.depth;
+  // Measured from where the projectile leaves: the pouch, pulled back behind the slingshot.
+  distance = std::max(1.0f, distance / static_cast<float>(face.size()) + model.pull.strengthTension);
+  const int half = std::max(1, static_cast<int>(distance * std::tan(model.spreadDegrees * engine::kDeg2Rad) / cell));
+  const int w = maxX - minX + 1, h = maxY - minY + 1;
+  std::vector<double> sum(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0.0);
+  auto at = [&](int x, int y) -> double& { return sum[static_cast<size_t>(y) * static_cast<size_t>(w + 1) + static_cast<size_t>(x)]; };
+  for (const auto& [key, f] : face) {
+    // A sure small gain beats a long shot at a large one (a miss brings no coins): the square
+    // root of the yield. Each fruitless shot nearby cuts what a place seems worth to a tenth.
+    double yield = std::sqrt(static_cast<double>(standing[f.voxel].yield));
+    for (const Vec3& miss : fruitless_)
+      if ((standing[f.voxel].position - miss).Length() < 2.5f * cell) yield *= 0.1;
+    for (const Vec3& far : unreachable_)
+      if ((standing[f.voxel].position - far).Length() < 0.5f * cell) yield = 0;
+    at(key.first - minX + 1, key.second - minY + 1) = yield;
+  }
+  for (int y = 1; y <= h; ++y)
+    for (int x = 1; x <= w; ++x) at(x, y) += at(x - 1, y) + at(x, y - 1) - at(x - 1, y - 1);
+  auto boxSum = [&](int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, 0, w), y0 = std::clamp(y0, 0, h), y1 = std::clamp(y1, 0, h);
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+  };
+  double bestScore = -1;
+  std::vector<size_t> best;
+  for (const auto& [key, f] : face) {
+    const int x = key.first - minX, y = key.second - minY;
+    // The aim point itself counts twice: shots gather around it more than the square says.
+    const double score = boxSum(x - half, y - half, x + half + 1, y + half + 1) + boxSum(x, y, x + 1, y + 1);
+    if (score > bestScore + 1e-9) {
       bestScore = score;
-      target = candidate;
+      best.assign(1, f.voxel);
+    } else if (score > bestScore - 1e-9) {
+      best.push_back(f.voxel);
     }
   }
+  // Equal places are picked at random, so a player's shots differ from attempt to attempt.
+  const Vec3 target = standing[best[std::uniform_int_distribution<size_t>(0, best.size() - 1)(rng_)]].position;
+  // Aimed at the bottom row's centre, the projectile would strike the podium in front of it:
+  // it flies just above the podium instead and still meets the row.
+  Vec3 aimPoint = target;
+  aimPoint.y = std::max(aimPoint.y, std::min(model.clearance * 1.2f, target.y + 0.5f * cell));
 
-  AimPlan best{};
-  best.miss = std::numeric_limits<float>::max();
+  AimPlan plan{};
+  plan.miss = std::numeric_limits<float>::max();
   const float maxStick = model.limitPixels * model.sensitivity;
   const int n = 24;
   for (int iy = -n; iy <= n; ++iy) {
     for (int ix = -n; ix <= n; ++ix) {
       Vec3 stick{maxStick * ix / n, maxStick * iy / n, 0};
       if (stick.Length() > maxStick) continue;
-      float miss = Miss(model, stick, target);
-      if (miss < best.miss) best = {Vec2{stick.x, stick.y} / model.sensitivity, stick, target, miss};
+      float miss = Miss(model, stick, aimPoint);
+      if (miss < plan.miss) plan = {Vec2{stick.x, stick.y} / model.sensitivity, stick, target, miss};
     }
   }
-  return best;
+  return plan;
+}
+
+std::optional<AimPlan> AimPlanner::Plan(const AimModel& model, const std::vector<AimTarget>& standing) {
+  // A place the stick cannot send the projectile to is given up for the level, and the next
+  // best is tried.
+  std::optional<AimPlan> plan;
+  for (int tries = 0; tries < 8; ++tries) {
+    plan = PlanOnce(model, standing);
+    if (!plan || plan->miss <= std::max(2 * model.cell, 0.3f)) break;
+    unreachable_.push_back(plan->target);
+  }
+  return plan;
 }
 
 }  // namespace app

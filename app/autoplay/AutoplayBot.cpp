@@ -41,6 +41,13 @@ bool Usable(const engine::Ref<engine::Button>& ref) {
 bool Click(const engine::Ref<engine::Button>& ref) {
   return Usable(ref) && engine::UiTree::Click(*ref->gameObject());
 }
+// The share of the standing stone a shot cannot break.
+float StrongShare(const std::vector<AimTarget>& standing) {
+  if (standing.empty()) return 0;
+  size_t strong = 0;
+  for (const AimTarget& t : standing) strong += t.yield <= 0 ? 1 : 0;
+  return static_cast<float>(strong) / static_cast<float>(standing.size());
+}
 }  // namespace
 
 void AutoplayBot::OnCreate() {
@@ -68,7 +75,9 @@ void AutoplayBot::OnUpdate() {
   game::GameInstaller* level = engine::FindFirstComponent<game::GameInstaller>();
   if (!level || !level->Build().Built() || !level->Build().Manager()) return;
   if (level_.Get() != level) {
+    if (!level_.Get() || current_.level != level->Build().Ui()->Levels().CurrentUserGameLevel()) planner_->Forget();
     level_ = level;
+    lastTarget_.reset();
     shopVisited_ = false;
     upgradesTried_ = 0;
     lastState_ = game::GameState::None;
@@ -116,27 +125,24 @@ void AutoplayBot::Lobby(game::GameInstaller& level) {
   }
   game::LobbyWindow* lobby = ui->GetWindow<game::LobbyWindow>();
   if (!lobby) return;
-  // Upgrades it can afford (the buttons say so by being usable): the cheapest first, so all
-  // four grow together; at equal prices aim before ammunition, power and size.
-  if (upgradesTried_ < 40) {
-    engine::Button* cheapest = nullptr;
-    int cheapestPrice = 0;
-    for (const char* key : {"_accuracy", "_ammo", "_power", "_size"}) {
+  // Upgrades it can afford (the buttons say so by being usable), in the order a player soon
+  // learns pays off: aim first (a stray shot breaks nothing), then more shots, power and size;
+  // power first while much of the model is too strong for the projectile.
+  if (upgradesTried_ < 60) {
+    const bool tooStrong = aim.standing && StrongShare(aim.standing()) > 0.1f;
+    const std::vector<const char*> order =
+        tooStrong ? std::vector<const char*>{"_power", "_accuracy", "_ammo", "_size"}
+                  : std::vector<const char*>{"_accuracy", "_ammo", "_power", "_size"};
+    for (const char* key : order) {
       for (const auto& ref : lobby->_buttonsUpgrade) {
         engine::Component* c = ref.Get();
         auto* upgrade = c ? c->GetComponent<game::ButtonUpgrade>() : nullptr;
         engine::Button* button = c ? c->GetComponent<engine::Button>() : nullptr;
         if (!upgrade || upgrade->_key != key || !button || !Usable(engine::Ref<engine::Button>(button))) continue;
-        if (!cheapest || upgrade->CurrentPrice() < cheapestPrice) {
-          cheapest = button;
-          cheapestPrice = upgrade->CurrentPrice();
-        }
+        ++upgradesTried_;
+        engine::UiTree::Click(*button->gameObject());
+        return;
       }
-    }
-    if (cheapest) {
-      ++upgradesTried_;
-      engine::UiTree::Click(*cheapest->gameObject());
-      return;
     }
   }
   // A look at the skins once per lobby, to wear the newest one unlocked.
@@ -186,7 +192,15 @@ void AutoplayBot::Play(game::GameInstaller& level) {
   Vec2 drag{std::uniform_real_distribution<float>(-20, 20)(rng_), -60};
   if (aim.model && aim.standing) {
     if (auto model = aim.model()) {
-      if (auto plan = planner_->Plan(*model, aim.standing())) drag = plan->drag;
+      std::vector<AimTarget> standing = aim.standing();
+      // The last shot's outcome is in: one that brought nothing down is not tried again soon.
+      if (lastTarget_ && standing.size() >= standingBefore_) planner_->Fruitless(*lastTarget_);
+      lastTarget_.reset();
+      if (auto plan = planner_->Plan(*model, standing)) {
+        drag = plan->drag;
+        lastTarget_ = plan->target;
+        standingBefore_ = standing.size();
+      }
     }
   }
   Shoot(drag, 30, 110);

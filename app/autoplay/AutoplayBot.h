@@ -36,7 +36,7 @@ struct AttemptResult {
 // What the bot needs of a level to aim: the slingshot's aim model and the voxels still standing.
 struct AutoplayAim {
   std::function<std::optional<AimModel>()> model;
-  std::function<std::vector<engine::Vec3>()> standing;
+  std::function<std::vector<AimTarget>()> standing;
   // The ammunition left; a person does not pull an empty slingshot.
   std::function<int()> ammo;
 };
@@ -69,6 +69,8 @@ class AutoplayBot : public engine::Component {
 
   std::mt19937 rng_;
   std::optional<AimPlanner> planner_;
+  std::optional<engine::Vec3> lastTarget_;  // the last shot's target, until its outcome is seen
+  size_t standingBefore_ = 0;               // standing voxels when it was fired
   std::vector<AttemptResult> results_;
   // The level the bookkeeping below is for (a handle: a new level may reuse the old address).
   engine::Ref<game::GameInstaller> level_;

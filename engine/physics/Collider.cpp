@@ -52,10 +52,8 @@ void Collider::OnEnable() {
   if (handle_.IsNull()) return;
   RefreshLayer();
   PhysicsSystem::Get().World().SetColliderEnabled(handle_, true);
-  if (poseDirty_) {
-    poseDirty_ = false;
-    SyncFromTransform();
-  }
+  // Moves while it was off were not synced.
+  SyncFromTransform();
 }
 
 void Collider::OnDisable() {
@@ -103,10 +101,7 @@ void Collider::SyncFromTransform() {
   if (handle_.IsNull()) return;
   physics::PhysicsWorld& world = PhysicsSystem::Get().World();
   // A switched-off collider (a destroyed voxel in flight) catches up when it is switched on.
-  if (!world.IsColliderEnabled(handle_)) {
-    poseDirty_ = true;
-    return;
-  }
+  if (!world.IsColliderEnabled(handle_)) return;
   RefreshLayer();
   Vec3 p, s;
   Quat q;

@@ -54,7 +54,6 @@ class Collider : public Component {
   physics::ColliderHandle handle_;
   Vec3 center_{};
   bool trigger_ = false;
-  bool poseDirty_ = false;
 };
 
 class SphereCollider final : public Collider {

@@ -48,7 +48,8 @@ void PhysicsSystem::SyncTransforms() {
     if (!go) continue;
     go->transform().ClearQueued(TransformWatch::Physics);
     for (const auto& component : go->components()) {
-      if (component->IsBeingDestroyed()) continue;
+      // Switched-off bodies and colliders catch up when they are switched on again.
+      if (component->IsBeingDestroyed() || !component->isActiveAndEnabled()) continue;
       if (auto* body = dynamic_cast<Rigidbody*>(component.get()))
         body->SyncFromTransform();
       else if (auto* collider = dynamic_cast<Collider*>(component.get()))

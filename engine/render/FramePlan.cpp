@@ -83,16 +83,33 @@ void BuildParticleQuads(const ParticleSimulation& system, const MaterialPtr& mat
   }
   out.SetState(state);
   const Vec3 right = camera.rotation * Vec3::Right(), up = camera.rotation * Vec3::Up();
-  for (const Particle& p : system.Particles()) {
-    float half = system.SizeOf(p) * 0.5f;
+  const ParticleSettings& settings = system.settings;
+  // Without curves over the life the start size and colour are the particle's own.
+  const bool plainSize = settings.sizeOverLifetime.Empty(), plainColor = settings.colorOverLifetime.Empty();
+  const std::vector<Particle>& particles = system.Particles();
+  StreamVertex* v = out.AppendQuads(particles.size());
+  size_t made = 0;
+  for (const Particle& p : particles) {
+    const float half = (plainSize ? p.startSize : system.SizeOf(p)) * 0.5f;
     if (half <= 0) continue;
-    float r = p.rotation * kDeg2Rad, c = std::cos(r), s = std::sin(r);
-    Vec3 ax = (right * c + up * s) * half, ay = (up * c - right * s) * half;
-    Vec3 centre = system.WorldPosition(p);
-    Rgba8 col = Rgba8::FromColor(system.ColorOf(p));
-    out.AddQuad({centre - ax - ay, {0, 0}, col}, {centre + ax - ay, {1, 0}, col}, {centre + ax + ay, {1, 1}, col},
-                {centre - ax + ay, {0, 1}, col});
+    // Most effects do not spin their particles: no trigonometry for those.
+    float c = 1, s = 0;
+    if (p.rotation != 0) {
+      const float r = p.rotation * kDeg2Rad;
+      c = std::cos(r);
+      s = std::sin(r);
+    }
+    const Vec3 ax = (right * c + up * s) * half, ay = (up * c - right * s) * half;
+    const Vec3 centre = system.WorldPosition(p);
+    const Rgba8 col = Rgba8::FromColor(plainColor ? p.startColor : system.ColorOf(p));
+    v[0] = {centre - ax - ay, {0, 0}, col};
+    v[1] = {centre + ax - ay, {1, 0}, col};
+    v[2] = {centre + ax + ay, {1, 1}, col};
+    v[3] = {centre - ax + ay, {0, 1}, col};
+    v += 4;
+    ++made;
   }
+  out.DropQuads(particles.size() - made);
 }
 
 }  // namespace engine::render

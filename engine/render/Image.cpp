@@ -9,7 +9,8 @@ namespace engine::render {
 static_assert(sizeof(Rgba8) == 4);
 
 Rgba8 Rgba8::FromColor(Color c) {
-  auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.0f)); };
+  // Rounded half up; the value is never negative, so truncation does it without a library call.
+  auto to8 = [](float v) { return static_cast<std::uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); };
   return {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
 }
 

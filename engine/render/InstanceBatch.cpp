@@ -1,9 +1,10 @@
 #include "engine/render/InstanceBatch.h"
 
-#include "engine/render/Image.h"
-
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "engine/render/Image.h"
 
 namespace engine::render {
 
@@ -60,13 +61,8 @@ std::optional<Color> InstanceGpu::OwnColor() const {
 InstanceBatch::InstanceBatch(std::uint64_t id, MeshPtr mesh, MaterialPtr material)
     : id_(id), mesh_(std::move(mesh)), material_(std::move(material)) {}
 
-void InstanceBatch::MarkDirty(std::uint32_t slot) {
-  if (slot >= shown_) return;
-  if (slot >= dirtyFlag_.size()) dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
-  if (!dirtyFlag_[slot]) {
-    dirtyFlag_[slot] = 1;
-    dirty_.push_back(slot);
-  }
+void InstanceBatch::GrowDirtyFlags(std::uint32_t slot) {
+  dirtyFlag_.resize(std::max<size_t>(slot + 1, dirtyFlag_.size() * 2), 0);
 }
 
 std::uint32_t InstanceBatch::Append(std::uint32_t owner, const InstanceGpu& data) {
@@ -107,16 +103,51 @@ void InstanceBatch::Write(std::uint32_t slot, const InstanceGpu& data) {
 
 void InstanceBatch::TakeDirtyRuns(std::vector<SlotRange>& out) {
   out.clear();
-  // Debris written in slot order arrives sorted: skip the sort then.
-  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
-  for (std::uint32_t slot : dirty_) {
-    dirtyFlag_[slot] = 0;
-    if (slot >= shown_) continue;  // switched off or removed since it was written
+  const std::uint32_t count = shown_;  // slots at or past it were switched off or removed since written
+  auto add = [&](std::uint32_t slot) {
     if (!out.empty() && slot <= out.back().first + out.back().count + kMergeGap)
       out.back().count = slot - out.back().first + 1;
     else
       out.push_back({slot, 1});
+  };
+  if (dirty_.size() * 2 > count) {
+    // Most of the batch changed (flying debris): one run from the first changed slot to the
+    // last, which re-sends at most as many unchanged ones, and no sorting.
+    std::uint32_t first = count, last = 0;
+    for (std::uint32_t slot : dirty_) {
+      if (slot >= count) continue;  // removed since it was written
+      first = std::min(first, slot);
+      last = std::max(last, slot);
+    }
+    std::memset(dirtyFlag_.data(), 0, dirtyFlag_.size());
+    ForgetDirty();
+    if (first < count) out.push_back({first, last - first + 1});
+    return;
   }
+  if (dirty_.size() * 8 > count) {
+    // Much of the batch changed: walking the flags in slot order is cheaper than sorting.
+    for (std::uint32_t slot : dirty_)
+      if (slot >= count) dirtyFlag_[slot] = 0;  // removed since it was written
+    const std::uint32_t end = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(dirtyFlag_.size()));
+    for (std::uint32_t slot = 0; slot < end; ++slot) {
+      if (!dirtyFlag_[slot]) continue;
+      dirtyFlag_[slot] = 0;
+      add(slot);
+    }
+    ForgetDirty();
+    return;
+  }
+  // Debris written in slot order arrives sorted: skip the sort then.
+  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
+  for (std::uint32_t slot : dirty_) {
+    dirtyFlag_[slot] = 0;
+    if (slot >= count) continue;  // removed since it was written
+    add(slot);
+  }
+  ForgetDirty();
+}
+
+void InstanceBatch::ForgetDirty() {
   const size_t taken = dirty_.size();
   dirty_.clear();
   if (dirty_.capacity() > kKeptDirtyRoom && dirty_.capacity() > 8 * taken) dirty_ = {};

@@ -60,6 +60,11 @@ class InstanceBatch {
   void GrowShown();
   void ShrinkShown();
   void Write(std::uint32_t slot, const InstanceGpu& data);
+  // Only the model matrix of a slot, for instances that move.
+  void WriteModel(std::uint32_t slot, const Mat4& model) {
+    data_[slot].SetModel(model);
+    MarkDirty(slot);
+  }
 
   // The drawn instances.
   std::uint32_t Count() const { return shown_; }
@@ -78,7 +83,19 @@ class InstanceBatch {
   bool HasDirty() const { return !dirty_.empty(); }
 
  private:
-  void MarkDirty(std::uint32_t slot);
+  // Only drawn slots are sent; one switched on later is marked as it joins them.
+  void MarkDirty(std::uint32_t slot) {
+    if (slot >= shown_) return;
+    if (slot >= dirtyFlag_.size()) GrowDirtyFlags(slot);
+    if (!dirtyFlag_[slot]) {
+      dirtyFlag_[slot] = 1;
+      dirty_.push_back(slot);
+    }
+  }
+  void GrowDirtyFlags(std::uint32_t slot);
+  // Empties the written list; a list that once held a whole model gives its room back once
+  // frames fill only a small part of it.
+  void ForgetDirty();
 
   std::uint64_t id_;
   MeshPtr mesh_;

@@ -101,6 +101,8 @@ void MeshRenderer::OnDisable() {
 }
 
 void MeshRenderer::SyncTransform() {
+  // A switched-off renderer draws nothing; switching it on again sends its pose.
+  if (!isActiveAndEnabled()) return;
   if (auto w = World(); w && instance_) w->SetTransform(instance_, transform().localToWorldMatrix());
 }
 

@@ -29,6 +29,8 @@ void ParticleSystem::Play() {
 void ParticleSystem::OnCreate() { sim_.SetEmitterTransform(transform().localToWorldMatrix()); }
 
 void ParticleSystem::OnEnable() {
+  // Moves while it was off were not synced.
+  sim_.SetEmitterTransform(transform().localToWorldMatrix());
   auto w = AttachWorld();
   if (w && !particlesId_) {
     particlesId_ = w->AddParticles(&sim_, material_);

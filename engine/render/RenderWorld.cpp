@@ -111,11 +111,8 @@ void RenderWorld::SetTransform(MeshInstanceId id, const Mat4& transform) {
     loose_[id.index].data.SetModel(transform);
     return;
   }
-  const InstanceGpu& now = inst->batch->At(inst->slot);
-  if (now.SameModel(transform)) return;
-  InstanceGpu g = now;
-  g.SetModel(transform);
-  inst->batch->Write(inst->slot, g);
+  if (inst->batch->At(inst->slot).SameModel(transform)) return;
+  inst->batch->WriteModel(inst->slot, transform);
 }
 
 void RenderWorld::SetColor(MeshInstanceId id, std::optional<Color> color) {

@@ -99,8 +99,10 @@ void SceneRenderer::SyncAndOpenFrame() {
     GameObject* go = ref.Get();
     if (!go) continue;
     go->transform().ClearQueued(TransformWatch::Render);
+    // Switched-off renderers are skipped: each sends its pose when it is switched on again.
     for (const auto& c : go->components())
-      if (auto* r = dynamic_cast<RendererComponent*>(c.get())) r->SyncTransform();
+      if (c->isActiveAndEnabled())
+        if (auto* r = dynamic_cast<RendererComponent*>(c.get())) r->SyncTransform();
   }
   if (!system_->GetWindow()) system_->SetNullSize(ScreenWidth(), ScreenHeight());
   system_->BeginFrame();

@@ -53,6 +53,11 @@ class StreamGeometry {
   void SetState(const StreamBatch& state);
   // Appends a quad a-b-c-d (in order around it) to the current run.
   void AddQuad(const StreamVertex& a, const StreamVertex& b, const StreamVertex& c, const StreamVertex& d);
+  // Appends room for `count` quads to the current run, their indices written, and returns
+  // their vertices (four per quad, in order around it) to fill in place; DropQuads takes back
+  // the last ones of them that were not needed.
+  StreamVertex* AppendQuads(size_t count);
+  void DropQuads(size_t count);
   void AddTriangle(const StreamVertex& a, const StreamVertex& b, const StreamVertex& c);
   // Appends vertices and indices relative to them.
   std::uint32_t AddVertex(const StreamVertex& v);

@@ -1,5 +1,7 @@
 #include "game/level/DestructibleObject.h"
 
+#include <algorithm>
+
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -129,27 +131,79 @@ void DestructibleObject::WritePose(VoxelIndex v) {
 }
 
 void DestructibleObject::VoxelPosed(VoxelIndex v) {
-  if (frameWorld_ && destruction_.Destroyed(v) && v < instances_.size() && instances_[v].Valid()) {
+  if (DrawnOnly(v)) {
     frameWorld_->SetTransform(instances_[v], PoseMatrix(destruction_.Position(v), destruction_.Euler(v), voxelScale_));
     return;
   }
   WritePose(v);
 }
 
+void DestructibleObject::VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
+  // Four poses at a time; a short last group repeats its last voxel.
+  Vec3 positions[4], angles[4];
+  engine::Mat4 poses[4];
+  for (size_t i = 0; i < voxels.size(); i += 4) {
+    const size_t n = std::min<size_t>(4, voxels.size() - i);
+    for (size_t k = 0; k < 4; ++k) {
+      const VoxelIndex v = voxels[i + std::min(k, n - 1)];
+      positions[k] = destruction_.Position(v);
+      angles[k] = destruction_.Euler(v);
+    }
+    PoseMatrices4(positions, angles, voxelScale_, poses);
+    for (size_t k = 0; k < n; ++k) {
+      const VoxelIndex v = voxels[i + k];
+      if (DrawnOnly(v))
+        frameWorld_->SetTransform(instances_[v], poses[k]);
+      else
+        WritePose(v);
+    }
+  }
+}
+
 void DestructibleObject::VoxelBroken(VoxelIndex v) {
-  if (Voxel* voxel = VoxelAt(v))
-    if (engine::SphereCollider* c = voxel->Collider()) c->SetEnabled(false);
+  Voxel* voxel = VoxelAt(v);
+  if (!voxel) return;
+  // The collider and the renderer in one pass over the object's components, past the voxel
+  // itself: a whole model can break in one frame.
+  engine::SphereCollider* collider = nullptr;
+  engine::render::MeshRenderer* renderer = nullptr;
+  for (const auto& c : voxel->gameObject()->components()) {
+    if (c.get() == voxel || c->IsBeingDestroyed()) continue;
+    if (!collider && (collider = dynamic_cast<engine::SphereCollider*>(c.get()))) continue;
+    if (!renderer) renderer = dynamic_cast<engine::render::MeshRenderer*>(c.get());
+  }
+  if (collider) collider->SetEnabled(false);
+  if (brokenRenderers_.size() != _voxels.size()) brokenRenderers_.assign(_voxels.size(), {});
+  brokenRenderers_[v] = renderer;
 }
 
 void DestructibleObject::VoxelFinished(VoxelIndex v) {
+  // The renderer goes off first, so the pose written after it is not sent to the drawing.
+  engine::render::MeshRenderer* r = v < brokenRenderers_.size() ? brokenRenderers_[v].Get() : nullptr;
+  if (!r)
+    if (Voxel* voxel = VoxelAt(v)) r = voxel->Renderer();
+  if (r) r->SetEnabled(false);
   WritePose(v);
-  if (Voxel* voxel = VoxelAt(v))
-    if (engine::render::MeshRenderer* r = voxel->Renderer()) r->SetEnabled(false);
 }
 
-void DestructibleObject::ExplosionEffect(Vec3 at) { TakeFromPool(_templateExplosionStone, at); }
+bool DestructibleObject::EffectFits(int& takenThisFrame) {
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (frame != effectFrame_) {
+    effectFrame_ = frame;
+    explosionsThisFrame_ = debrisThisFrame_ = 0;
+  }
+  if (takenThisFrame >= maxEffectsPerFrame) return false;
+  ++takenThisFrame;
+  return true;
+}
 
-void DestructibleObject::DebrisEffect(Vec3 at) { TakeFromPool(_templateDestroy, at); }
+void DestructibleObject::ExplosionEffect(Vec3 at) {
+  if (!_templateExplosionStone.empty() && EffectFits(explosionsThisFrame_)) TakeFromPool(_templateExplosionStone, at);
+}
+
+void DestructibleObject::DebrisEffect(Vec3 at) {
+  if (!_templateDestroy.empty() && EffectFits(debrisThisFrame_)) TakeFromPool(_templateDestroy, at);
+}
 
 void DestructibleObject::MediumHit() { PlayRandomClip(_mediumHitClips, 0.6f); }
 

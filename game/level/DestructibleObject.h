@@ -4,6 +4,7 @@
 // praise. The rules themselves are VoxelDestruction's; this component ties them to the voxel
 // objects, the pools, the camera and the sounds.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ namespace engine {
 class Camera;
 class FeedbackPlayer;
 class FloatingTextFeedback;
+namespace render {
+class MeshRenderer;
+}
 }  // namespace engine
 
 namespace game {
@@ -49,6 +53,11 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   std::vector<engine::Ref<Voxel>> _voxels;
   float _scaleVoxel = 0.2f;  // the voxels' size
   std::vector<std::string> _messageHits{"NICE", "COOL", "GREAT", "WOW"};
+  // The most explosion effects, and the most debris effects, taken from the pools in one
+  // frame. A hit that breaks thousands of voxels would otherwise start thousands of bursts in
+  // one spot, which look like a few dozen and cost as many particle systems; the counts,
+  // coins and sounds of every broken voxel are kept regardless.
+  int maxEffectsPerFrame = 8;
 
   // Each voxel's full health and the voxels resting on it, in _voxels order; read by Setup.
   void SetVoxelData(std::vector<float> health, DependencyGraph dependencies);
@@ -81,6 +90,7 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
 
  private:
   void VoxelPosed(VoxelIndex v) override;
+  void VoxelsFlown(const std::vector<VoxelIndex>& voxels) override;
   void VoxelBroken(VoxelIndex v) override;
   void VoxelFinished(VoxelIndex v) override;
   void ExplosionEffect(engine::Vec3 at) override;
@@ -89,6 +99,12 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   void BigHit() override;
   void SpawnCoin(engine::Vec3 at) override;
 
+  // Whether one more effect of a kind fits this frame's budget, counting it when it does.
+  bool EffectFits(int& takenThisFrame);
+  // Whether the voxel's pose goes straight to its drawn instance this frame.
+  bool DrawnOnly(VoxelIndex v) const {
+    return frameWorld_ && destruction_.Destroyed(v) && v < instances_.size() && instances_[v].Valid();
+  }
   // Writes a voxel's pose to its transform (its collider and renderer follow).
   void WritePose(VoxelIndex v);
 
@@ -96,6 +112,9 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   // Flying debris has no collider, so during its flight only its drawn instance is moved;
   // its transform catches up when the flight ends.
   std::vector<engine::render::MeshInstanceId> instances_;
+  // The renderers of broken voxels, found when they break (a frame that has the time) for the
+  // frames in which their flights end; made at the first break, so a model at rest has none.
+  std::vector<engine::Ref<engine::render::MeshRenderer>> brokenRenderers_;
   std::weak_ptr<engine::render::RenderWorld> world_;
   engine::render::RenderWorld* frameWorld_ = nullptr;
   engine::Vec3 voxelScale_ = engine::Vec3::One();
@@ -106,6 +125,8 @@ class DestructibleObject : public engine::Component, public IUpdater, private ID
   engine::Ref<engine::FeedbackPlayer> feedbacks_;
   engine::FloatingTextFeedback* floatingText_ = nullptr;
   engine::ConnectionList connections_;
+  std::uint64_t effectFrame_ = 0;
+  int explosionsThisFrame_ = 0, debrisThisFrame_ = 0;
 };
 
 }  // namespace game

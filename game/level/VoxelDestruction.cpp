@@ -1,6 +1,7 @@
 #include "game/level/VoxelDestruction.h"
 
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -53,7 +54,6 @@ void VoxelDestruction::Load(std::vector<Vec3> positions, std::vector<float> heal
   rebounds_.assign(n, 0);
   flyingSlot_.assign(n, kNotFlying);
   addForce_.assign(n, Vec3{});
-  step_.assign(n, Vec3{});
   time_.assign(n, 0.0f);
   flying_.clear();
   queueNewCoins_.clear();
@@ -142,11 +142,13 @@ void VoxelDestruction::Push(VoxelIndex v, Vec3 direction, float power, float dt)
 
 void VoxelDestruction::Destruct(VoxelIndex v, Vec3 direction, float force) {
   if (v >= Count()) return;
+  // One draw source for the whole walk, rather than a look-up per broken voxel.
+  const std::shared_ptr<engine::IRandom> random = engine::Random::Current();
   auto enter = [&](VoxelIndex u, Vec3 dir, float f) {
     flags_[u] |= kDestroyed;
     if (view_) view_->VoxelBroken(u);
     Vec3 d{dir.x, engine::math::Clamp(dir.y, 0.4f, 1.0f), dir.z};
-    d = engine::Quat::AngleAxis(engine::Random::Range(-40.0f, 40.0f), Vec3::Up()) * d;
+    d = engine::Quat::AngleAxis(random->Range(-40.0f, 40.0f), Vec3::Up()) * d;
     addForce_[u] = d * impulse_[u] * f;
     ExplosionStone(u);
     return true;
@@ -202,33 +204,44 @@ void VoxelDestruction::RemoveFrom(VoxelIndex v) {
   flyingSlot_[v] = kNotFlying;
 }
 
-void VoxelDestruction::Tick(VoxelIndex v, float dt) {
+// Inlined into the frame's loop over the debris.
+[[gnu::always_inline]] inline bool VoxelDestruction::Tick(VoxelIndex v, float dt) {
   time_[v] += dt;
   Vec3& p = position_[v];
+  bool moved = false;
+  // The current flight velocity. Only a bounce reads it, in the same step, and resting debris
+  // (the only kind that skips this) has no bounces left, so it is not kept between frames.
+  Vec3 step;
   if (!(flags_[v] & kFall)) {
-    step_[v] = addForce_[v] - settings_.scene.gravity * time_[v];
-    p += step_[v] * dt;
+    step = addForce_[v] - settings_.scene.gravity * time_[v];
+    p += step * dt;
     euler_[v] = Vec3::LerpUnclamped(euler_[v], targetRotate_[v], std::min(dt, 1.0f));
-    if (view_) view_->VoxelPosed(v);
+    moved = true;
   }
   const float scale = settings_.scaleVoxel;
-  if (p.y >= scale) return;
+  if (p.y >= scale) return moved;
   const bool onPodium = p.Length() < kPodiumRadius;
   if (rebounds_[v] < kMaxRebounds && onPodium) {
     p.y = scale + kBounceLift;
     time_[v] = 0;
-    step_[v].y = -(step_[v].y * settings_.scene.rebound);
-    addForce_[v] = step_[v];
+    step.y = -(step.y * settings_.scene.rebound);
+    addForce_[v] = step;
     ++rebounds_[v];
-    if (view_) view_->VoxelPosed(v);
-    return;
+    return true;
   }
   if (!(flags_[v] & kFall) && onPodium) flags_[v] |= kFall;
   if (time_[v] > lifetime_[v]) {
+    // Its last pose goes with the notice that it is finished.
     flags_[v] |= kFinished;
     if (view_) view_->VoxelFinished(v);
     DestroyVoxel(v);
+    return false;
   }
+  return moved;
+}
+
+void VoxelDestruction::TickVoxel(VoxelIndex v, float dt) {
+  if (v < Count() && Flying(v) && Tick(v, dt) && view_) view_->VoxelPosed(v);
 }
 
 void VoxelDestruction::DestroyVoxel(VoxelIndex v) {
@@ -245,18 +258,30 @@ void VoxelDestruction::StopCoins() {
 }
 
 void VoxelDestruction::Update(float dt) {
+  // The poses go out in groups, while the voxels just moved are still in the cache: one notice
+  // per group rather than per voxel.
+  constexpr size_t kFlownGroup = 64;
+  flown_.clear();
+  auto flown = [&](VoxelIndex v) {
+    flown_.push_back(v);
+    if (flown_.size() == kFlownGroup) {
+      if (view_) view_->VoxelsFlown(flown_);
+      flown_.clear();
+    }
+  };
   if (flying_.size() * 8 > Count()) {
     // Much of the model in the air: visit it in voxel order, which is also the order of the
     // drawn instances, so the renderer's updates arrive in order. A voxel leaving the set
     // during its own tick is simply not flying any more.
     for (VoxelIndex v = 0; v < Count(); ++v)
-      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown(v);
   } else {
     // A voxel may leave the set during its own tick, so a copy is walked.
     tickCopy_.assign(flying_.begin(), flying_.end());
     for (VoxelIndex v : tickCopy_)
-      if (flyingSlot_[v] != kNotFlying) Tick(v, dt);
+      if (flyingSlot_[v] != kNotFlying && Tick(v, dt)) flown(v);
   }
+  if (view_ && !flown_.empty()) view_->VoxelsFlown(flown_);
 
   for (int k = 0; k < kCoinsPerFrame && !queueNewCoins_.empty(); ++k) {
     Vec3 at = queueNewCoins_.front();
@@ -280,8 +305,8 @@ size_t VoxelDestruction::HotBytes() const {
   auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return bytes(position_) + bytes(euler_) + bytes(targetRotate_) + bytes(health_) + bytes(currentHealth_) +
          bytes(impulse_) + bytes(lifetime_) + bytes(flags_) + bytes(rebounds_) + bytes(flyingSlot_) +
-         bytes(addForce_) + bytes(step_) + bytes(time_) + bytes(dependencies_.first) +
-         bytes(dependencies_.dependents) + bytes(flying_) + bytes(tickCopy_);
+         bytes(addForce_) + bytes(time_) + bytes(dependencies_.first) +
+         bytes(dependencies_.dependents) + bytes(flying_) + bytes(tickCopy_) + bytes(flown_);
 }
 
 }  // namespace game

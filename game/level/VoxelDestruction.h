@@ -25,6 +25,11 @@ class IDestructionView {
  public:
   virtual ~IDestructionView() = default;
   virtual void VoxelPosed(VoxelIndex) {}     // its position or rotation changed
+  // The frame's flight moved these voxels (each once, none of them finished), in groups of a
+  // few dozen; by default one VoxelPosed each.
+  virtual void VoxelsFlown(const std::vector<VoxelIndex>& voxels) {
+    for (VoxelIndex v : voxels) VoxelPosed(v);
+  }
   virtual void VoxelBroken(VoxelIndex) {}    // destroyed: its collider goes off
   virtual void VoxelFinished(VoxelIndex) {}  // debris done: its renderer goes off
   virtual void ExplosionEffect(engine::Vec3) {}
@@ -77,9 +82,7 @@ class VoxelDestruction {
   // The frame: the debris flies, queued coins take off (three at most), burst feedback.
   void Update(float dt);
   // One voxel's flight step alone, when it is flying.
-  void TickVoxel(VoxelIndex v, float dt) {
-    if (v < Count() && Flying(v)) Tick(v, dt);
-  }
+  void TickVoxel(VoxelIndex v, float dt);
 
   // The level ended without a win: the coins still queued are dropped and no more queue.
   void StopCoins();
@@ -124,7 +127,8 @@ class VoxelDestruction {
   enum Flag : std::uint8_t { kDestroyed = 1, kFall = 2, kFinished = 4 };
   static constexpr std::uint32_t kNotFlying = 0xffffffffu;
 
-  void Tick(VoxelIndex v, float dt);
+  // One flight step; true when it moved the voxel and the voxel is still shown.
+  bool Tick(VoxelIndex v, float dt);
 
   IDestructionView* view_;
   DestructionSettings settings_;
@@ -134,12 +138,13 @@ class VoxelDestruction {
   std::vector<float> health_, currentHealth_, impulse_, lifetime_;
   std::vector<std::uint8_t> flags_, rebounds_;
   std::vector<std::uint32_t> flyingSlot_;
-  // Flight state: the launch (or last bounce) velocity, the current one and the time since.
-  std::vector<engine::Vec3> addForce_, step_;
+  // Flight state: the launch (or last bounce) velocity and the time since.
+  std::vector<engine::Vec3> addForce_;
   std::vector<float> time_;
 
   std::vector<VoxelIndex> flying_;         // the flying set, in joining order
   std::vector<VoxelIndex> tickCopy_;       // reused by Update
+  std::vector<VoxelIndex> flown_;          // moved by this frame's flight, reused
   std::deque<engine::Vec3> queueNewCoins_;  // oldest first
   struct WalkFrame {
     VoxelIndex voxel;

@@ -22,7 +22,7 @@ TEST(AutoplayAimTest, ThePlannedDragFliesThroughTheTarget) {
   app::AimPlanner planner(3);
   const app::AimModel m = Slingshot();
   for (Vec3 target : {Vec3{0, 1, 0}, Vec3{0.6f, 0.4f, 0.5f}, Vec3{-0.3f, 1.2f, 0.2f}}) {
-    auto plan = planner.Plan(m, {target});
+    auto plan = planner.Plan(m, {app::AimTarget{target, 1}});
     ASSERT_TRUE(plan);
     EXPECT_LT(plan->miss, 0.25f) << target.x << " " << target.y;
     EXPECT_LE(plan->drag.Length(), m.limitPixels + 1e-3f);
@@ -31,20 +31,55 @@ TEST(AutoplayAimTest, ThePlannedDragFliesThroughTheTarget) {
   EXPECT_FALSE(planner.Plan(m, {}));
 }
 
-TEST(AutoplayAimTest, TargetsAreWhereStrayShotsStillFindTheMostStone) {
-  app::AimPlanner planner(9);
-  std::vector<Vec3> standing;
-  for (int i = 0; i < 30; ++i) standing.push_back({0, 0.1f * i, 0});
-  // A dense block at the bottom left and a thin column at the right.
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y < 5; ++y) standing.push_back({-1.0f + 0.1f * x, 0.1f * y, 0});
-  app::AimModel sharp = Slingshot();
-  sharp.spreadDegrees = 2;  // a box of about 0.3: the dense block wins
-  for (int i = 0; i < 20; ++i) {
-    Vec3 t = planner.Plan(sharp, standing)->target;
-    EXPECT_LE(t.y, 0.5f);
-    EXPECT_LT(t.x, -0.5f);
+namespace {
+// A wall facing the slingshot, one voxel deep, each voxel bringing down one (itself).
+std::vector<app::AimTarget> Wall() {
+  std::vector<app::AimTarget> wall;
+  for (int x = -10; x <= 10; ++x)
+    for (int y = 0; y < 10; ++y) wall.push_back({Vec3{0.1f * x, 0.1f * y, 0}, 1});
+  return wall;
+}
+app::AimTarget& At(std::vector<app::AimTarget>& wall, int x, int y) { return wall[static_cast<size_t>((x + 10) * 10 + y)]; }
+}  // namespace
+
+TEST(AutoplayAimTest, TargetsAreWhereStrayShotsStillBringDownTheMost) {
+  app::AimModel m = Slingshot();
+  m.cell = 0.1f;
+  m.spreadDegrees = 0.5f;  // a square of about one cell either way
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> heavy;  // cells whose break brings down 50
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {"one keystone", {{-7, 2}}, {-0.7f, 0.2f, 0}},
+      // Three heavy cells side by side beat a lone one: a stray shot still finds one of them.
+      {"a heavy row beats a lone cell", {{6, 1}, {-3, 5}, {-4, 5}, {-5, 5}}, {-0.4f, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<app::AimTarget> wall = Wall();
+    for (auto [x, y] : c.heavy) At(wall, x, y).yield = 50;
+    app::AimPlanner planner(4);
+    auto plan = planner.Plan(m, wall);
+    ASSERT_TRUE(plan) << c.what;
+    EXPECT_NEAR((plan->target - c.expected).Length(), 0, 1e-4f) << c.what;
   }
+}
+
+TEST(AutoplayAimTest, ShieldedAndFruitlessPlacesAreNotAimedAt) {
+  app::AimModel m = Slingshot();
+  m.cell = 0.1f;
+  std::vector<app::AimTarget> wall = Wall();
+  At(wall, 5, 5).yield = 20;
+  // Behind the wall, where the slingshot cannot reach it, a voxel worth far more.
+  wall.push_back({Vec3{-0.5f, 0.5f, 0.3f}, 500});
+  app::AimPlanner planner(2);
+  EXPECT_NEAR((planner.Plan(m, wall)->target - Vec3{0.5f, 0.5f, 0}).Length(), 0, 1e-4f);
+  // The shot there brought nothing down: the next goes elsewhere, until the level is new.
+  planner.Fruitless({0.5f, 0.5f, 0});
+  EXPECT_GT((planner.Plan(m, wall)->target - Vec3{0.5f, 0.5f, 0}).Length(), 0.2f);
+  planner.Forget();
+  EXPECT_NEAR((planner.Plan(m, wall)->target - Vec3{0.5f, 0.5f, 0}).Length(), 0, 1e-4f);
 }
 
 TEST(AutoplayAimTest, AttemptLines) {

@@ -1,7 +1,9 @@
 // The real program, headless, played by its autoplay bot from a fresh data directory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <future>
 #include <map>
 #include <regex>
 #include <string>
@@ -76,8 +78,9 @@ TEST(AutoplayProgramTest, FirstRunPlaysTheTutorialAndReportsTheLevelInOrder) {
 TEST(AutoplayProgramTest, CoinsUpgradesAndSkinsSurviveTheNextRuns) {
   vktest::TempDir dir;
   const std::string data = (dir / "data").string();
-  // 1. A failed first attempt: its coins and skin progress are kept.
-  auto first = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--data-dir", data});
+  // 1. A failed first attempt (seed 3 breaks a good part of the tower and fails): its coins
+  // and skin progress are kept.
+  auto first = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir", data});
   ASSERT_EQ(first.exitCode, 0) << first.output;
   ASSERT_NE(first.output.find("attempt 1: level 1 failed"), std::string::npos) << first.output;
   int coins = 0;
@@ -93,7 +96,7 @@ TEST(AutoplayProgramTest, CoinsUpgradesAndSkinsSurviveTheNextRuns) {
   // 2. The next run shops in the lobby and ends there: the upgrades are bought and saved, and
   // the shop it looked into showed the skin's progress.
   const auto shopDump = dir / "shop.json";
-  auto second = RunProgram({"--headless", "--autoplay", "--levels", "0", "--seed", "1", "--data-dir", data,
+  auto second = RunProgram({"--headless", "--autoplay", "--levels", "0", "--seed", "3", "--data-dir", data,
                             "--dump-ui", shopDump.string()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   {
@@ -102,16 +105,14 @@ TEST(AutoplayProgramTest, CoinsUpgradesAndSkinsSurviveTheNextRuns) {
     ASSERT_NE(picture, nullptr);
     EXPECT_NEAR((*picture)["fill"].get<float>(), skinProgress, 1e-4);
   }
-  int left = 0, ammo = 0;
+  int left = 0;
   float accuracy = 0;
   {
     engine::SaveFile save(dir / "data" / "save.json");
     left = save.GetInt("CointsValueKey");
-    ammo = save.GetInt("_ammo");
     accuracy = save.GetFloat("_accuracy");
   }
   EXPECT_LT(left, coins);
-  EXPECT_GT(ammo, 2);
   EXPECT_GT(accuracy, 0);
 
   // 3. A plain run shows all of it in the lobby and the shop.
@@ -121,8 +122,9 @@ TEST(AutoplayProgramTest, CoinsUpgradesAndSkinsSurviveTheNextRuns) {
   json dump = json::parse(std::ifstream(dumpFile));
   EXPECT_EQ(Text(dump, "MainCanvas/Lobby/Coins/CoinsText"), std::to_string(left));
   EXPECT_EQ(Text(dump, "MainCanvas/Lobby/LevelText"), "LvL 1");
-  EXPECT_NE(Text(dump, "MainCanvas/Lobby/Upgrades/UpgradeAMMO/Price"), "100$");
-  EXPECT_NE(Text(dump, "MainCanvas/Lobby/Upgrades/UpgradeAIM/Price"), "100$");
+  // Aim is bought first; its price follows the steps bought: 100, then 15 more a step.
+  const int steps = static_cast<int>(std::lround(accuracy / 1.5f));
+  EXPECT_EQ(Text(dump, "MainCanvas/Lobby/Upgrades/UpgradeAIM/Price"), steps >= 10 ? "MAX" : std::to_string(100 + 15 * steps) + "$");
   const json* lobby = Node(dump["canvases"][0], "MainCanvas/Lobby");
   ASSERT_NE(lobby, nullptr);
   EXPECT_TRUE((*lobby)["active"].get<bool>());
@@ -138,28 +140,36 @@ TEST(AutoplayProgramTest, WritesScreenshotsOfTheLobbyAShotAndAResult) {
     EXPECT_GT(std::filesystem::file_size(shots / name), 5000u) << name;
 }
 
-// The bot against every shipped level, seeds 1 to 5: each level is won within 5 attempts.
-// Takes minutes; run it with --gtest_also_run_disabled_tests.
-TEST(AutoplayProgramTest, DISABLED_EveryLevelIsWonWithinFiveAttempts) {
+// The bot against every shipped level, seeds 1 to 5, each seed a program of its own, all at
+// once: each of the eight levels is won within 5 attempts. A win empties the wallet and resets
+// the upgrades, so every level is played up from the slingshot's first stats.
+TEST(AutoplayProgramTest, EveryLevelIsWonWithinFiveAttempts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "minutes of play under the sanitizers; the release build runs it";
+#endif
+  std::vector<vktest::TempDir> dirs(5);
+  std::vector<std::future<vktest::ProgramRun>> runs;
   for (int seed = 1; seed <= 5; ++seed) {
-    vktest::TempDir dir;
-    auto run = RunProgram({"--headless", "--autoplay", "--levels", "40", "--seed", std::to_string(seed), "--data-dir",
-                           (dir / "data").string()});
+    const std::string data = (dirs[static_cast<size_t>(seed - 1)] / "data").string();
+    runs.push_back(std::async(std::launch::async, [seed, data] {
+      return RunProgram({"--headless", "--autoplay", "--levels", "40", "--seed", std::to_string(seed), "--data-dir", data});
+    }));
+  }
+  for (int seed = 1; seed <= 5; ++seed) {
+    vktest::ProgramRun run = runs[static_cast<size_t>(seed - 1)].get();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::map<int, int> attempts;
     std::map<int, bool> won;
     std::regex line(R"(level (\d+) (won|failed))");
     for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it) {
-      int level = std::stoi((*it)[1]);
+      const int level = std::stoi((*it)[1]);
       if (won[level]) continue;
       ++attempts[level];
       won[level] = (*it)[2] == "won";
     }
-    for (const auto& [level, n] : attempts) {
-      if (won[level]) {
-        EXPECT_LE(n, 5) << "seed " << seed << " level " << level;
-      }
+    for (int level = 1; level <= 8; ++level) {
+      EXPECT_TRUE(won[level]) << "seed " << seed << " level " << level << "\n" << run.output;
+      EXPECT_LE(attempts[level], 5) << "seed " << seed << " level " << level;
     }
-    EXPECT_TRUE(won[8]) << "seed " << seed << ": the last level was not reached and won\n" << run.output;
   }
 }

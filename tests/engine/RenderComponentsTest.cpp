@@ -103,6 +103,24 @@ TEST_F(ComponentsFixture, PropertyBlockColoursOneRendererOnly) {
   EXPECT_EQ(voxel->MainColor(), Color::White()) << "the shared material is untouched";
 }
 
+TEST_F(ComponentsFixture, RenderersMovedWhileSwitchedOffComeBackWhereTheyAre) {
+  MeshRenderer* mesh = Voxel({0, 0, 0});
+  auto* line = GameObject::Create("line")->AddComponent<LineRenderer>();
+  auto* particles = GameObject::Create("effect")->AddComponent<ParticleSystem>();
+  particles->main().playOnEnable = false;
+  engine.Step();
+  for (Component* c : std::vector<Component*>{mesh, line, particles}) {
+    c->SetEnabled(false);
+    engine.Step();
+    c->transform().SetPosition({4, 5, 6});
+    engine.Step();  // the move is not sent while it is off
+    c->SetEnabled(true);
+  }
+  EXPECT_FLOAT_EQ(renderer->World().GetTransform(mesh->Instance())->m[12], 4.0f);
+  EXPECT_FLOAT_EQ(line->line().transform.m[13], 5.0f);
+  EXPECT_FLOAT_EQ(particles->simulation().EmitterTransform().m[14], 6.0f);
+}
+
 TEST_F(ComponentsFixture, RenderersWorkWithoutAnyRenderer) {
   renderer.reset();
   MeshRenderer* r = Voxel({0, 0, 0});

@@ -128,5 +128,57 @@ TEST(RenderParticles, QuadsFaceTheCamera) {
   }
 }
 
+TEST(RenderParticles, QuadsSkipSizelessParticlesAndFollowSpinAndCurves) {
+  struct Case {
+    const char* name;
+    MinMax size, rotation;
+    bool curves;
+    size_t quads;
+  };
+  const Case cases[] = {
+      {"plain", 1, 0, false, 4},
+      {"sizeless particles draw nothing", 0, 0, false, 0},
+      {"spun", 1, 30, false, 4},
+      {"size and colour over the life", 1, 0, true, 4},
+  };
+  for (const Case& c : cases) {
+    ParticleSimulation ps(7);
+    ps.settings = Burst(4, 1);
+    ps.settings.startSize = c.size;
+    ps.settings.startRotation = c.rotation;
+    if (c.curves) {
+      ps.settings.sizeOverLifetime = Curve{{0.0f, 1.0f}, {1.0f, 0.0f}};
+      ps.settings.colorOverLifetime = Gradient{{0.0f, Color::White()}, {1.0f, Color{1, 0, 0, 0}}};
+    }
+    ps.Play();
+    ps.Simulate(0.25f);
+    CameraView cam = CameraView::LookingAt({0, 0, -5}, {0, 0, 0});
+    StreamGeometry g;
+    g.AddQuad({}, {}, {}, {});  // something already there, in another run
+    g.SetState(StreamBatch{});
+    BuildParticleQuads(ps, nullptr, cam, g);
+    ASSERT_EQ(g.Vertices().size(), 4 + c.quads * 4) << c.name;
+    ASSERT_EQ(g.Indices().size(), 6 + c.quads * 6) << c.name;
+    ASSERT_EQ(g.Batches().size(), c.quads ? 2u : 1u) << c.name;
+    if (!c.quads) continue;
+    EXPECT_EQ(g.Batches()[1].firstIndex, 6u) << c.name;
+    EXPECT_EQ(g.Batches()[1].indexCount, c.quads * 6) << c.name;
+    const Vec3 right = cam.rotation * Vec3::Right(), up = cam.rotation * Vec3::Up();
+    for (size_t q = 0; q < c.quads; ++q) {
+      const Particle& p = ps.Particles()[q];
+      const float half = ps.SizeOf(p) * 0.5f, r = p.rotation * kDeg2Rad;
+      const Vec3 ax = (right * std::cos(r) + up * std::sin(r)) * half, ay = (up * std::cos(r) - right * std::sin(r)) * half;
+      const Vec3 corner = ps.WorldPosition(p) - ax - ay;
+      const StreamVertex& v = g.Vertices()[4 + q * 4];
+      EXPECT_NEAR(Vec3::Distance(v.position, corner), 0.0f, 1e-5f) << c.name << " " << q;
+      EXPECT_EQ(v.color, Rgba8::FromColor(ps.ColorOf(p))) << c.name << " " << q;
+      const std::uint32_t* idx = g.Indices().data() + 6 + q * 6;
+      const auto base = static_cast<std::uint32_t>(4 + q * 4);
+      EXPECT_EQ((std::vector<std::uint32_t>{idx, idx + 6}),
+                (std::vector<std::uint32_t>{base, base + 1, base + 2, base, base + 2, base + 3}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "engine/render/InstanceBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderWorld.h"
@@ -23,6 +26,47 @@ struct WorldFixture : ::testing::Test {
     return b.size() == 1 ? b[0] : nullptr;
   }
 };
+
+TEST(InstanceBatchTest, DirtySlotsComeBackAsAscendingMergedRunsHoweverManyChanged) {
+  struct Case {
+    std::vector<std::uint32_t> written;  // in this order
+    std::uint32_t removedAfter;          // instances removed from the end afterwards
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  };
+  std::vector<Case> cases = {
+      {{90, 5, 40, 6}, 0, {{5, 2}, {40, 1}, {90, 1}}},            // few: sorted from the list
+      {{30, 10, 20}, 0, {{10, 21}}},                              // gaps within the merge distance
+      {{99, 0, 50, 17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 98}, 0, {{0, 18}, {50, 1}, {98, 2}}},  // many: by the flags
+      {{99, 0, 50, 17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 98}, 10, {{0, 18}, {50, 1}}},          // some gone since
+  };
+  // Most of the batch: one run from the first to the last.
+  std::vector<std::uint32_t> most;
+  for (std::uint32_t i = 60; i-- > 0;) most.push_back(i);
+  most.push_back(95);
+  cases.push_back({most, 0, {{0, 96}}});
+  cases.push_back({most, 10, {{0, 60}}});
+  for (const Case& c : cases) {
+    InstanceBatch batch(1, Mesh::Cube(), std::make_shared<Material>("VoxelColored"));
+    for (std::uint32_t i = 0; i < 100; ++i) {
+      batch.Append(i, InstanceGpu{});
+      batch.GrowShown();
+    }
+    std::vector<SlotRange> runs;
+    batch.TakeDirtyRuns(runs);
+    ASSERT_EQ(runs.size(), 1u);
+    for (std::uint32_t slot : c.written) batch.Write(slot, InstanceGpu{});
+    for (std::uint32_t k = 0; k < c.removedAfter; ++k) {
+      batch.ShrinkShown();
+      batch.PopBack();
+    }
+    batch.TakeDirtyRuns(runs);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    for (const SlotRange& r : runs) got.emplace_back(r.first, r.count);
+    EXPECT_EQ(got, c.runs) << c.written.size() << " written, " << c.removedAfter << " removed";
+    batch.TakeDirtyRuns(runs);
+    EXPECT_TRUE(runs.empty()) << "taken runs are forgotten";
+  }
+}
 
 TEST_F(WorldFixture, ManyRenderersSharingMeshAndMaterialCostOneDraw) {
   for (int i = 0; i < 10000; ++i) world.SetColor(world.CreateInstance(cube, voxel, At(static_cast<float>(i))), Color{0.5f, 0, 0, 1});

@@ -20,6 +20,7 @@
 #include "game/level/coins/CoinsAsset.h"
 #include "game/level/coins/CoinsController.h"
 #include "game/level/slingshot/Projectile.h"
+#include "game/services/PoolManager.h"
 #include "tools/LevelCommand.h"
 
 using engine::GameObject;
@@ -184,6 +185,37 @@ TEST_F(LevelSceneTest, EveryThirdBrokenVoxelFliesToTheCoinIconAndPays) {
     engine.Step(1.0 / 60);
   }
   EXPECT_EQ(wallet.Coins(), 6);
+  engine::Templates::Clear();
+}
+
+TEST_F(LevelSceneTest, AFrameTakesABoundedNumberOfEffectsWhileEveryBrokenVoxelCounts) {
+  int explosions = 0, debris = 0;
+  engine::Templates::Register("TestExplosion", [&](GameObject&) { ++explosions; });
+  engine::Templates::Register("TestDebris", [&](GameObject&) { ++debris; });
+  game::VoxelModel m = Level("level-01");
+  m.dependencies.first.assign(m.Count() + 1, 0);  // each voxel breaks alone
+  m.dependencies.dependents.clear();
+  ASSERT_GT(m.Count(), 300u);
+  game::DestructibleObject* d = game::BuildVoxelModel(m);
+  d->_templateExplosionStone = "TestExplosion";
+  d->_templateDestroy = "TestDebris";
+  d->maxEffectsPerFrame = 5;
+  d->Setup();
+  // 300 broken voxels in one frame would ask for 30 explosions.
+  for (game::VoxelIndex v = 0; v < 300; ++v) d->Destruction().Destruct(v, {0, 1, 0}, 0.1f);
+  EXPECT_EQ(d->Destruction().TotalDestroyed(), 300);
+  EXPECT_EQ(explosions, 5);
+  engine.Step(1.0 / 60);
+  // The next frame has a budget of its own.
+  for (game::VoxelIndex v = 300; v < 320; ++v) d->Destruction().Destruct(v, {0, 1, 0}, 0.1f);
+  EXPECT_EQ(explosions, 7);
+  for (int f = 0; f < 300 && d->Destruction().FlyingCount() > 0; ++f) {
+    engine.Step(1.0 / 60);
+    EXPECT_LE(debris, 5 * (f + 1));
+  }
+  EXPECT_EQ(d->Destruction().FlyingCount(), 0u);
+  EXPECT_GT(debris, 0);
+  game::PoolManager::ClearPool();
   engine::Templates::Clear();
 }
 

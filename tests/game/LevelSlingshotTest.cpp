@@ -120,15 +120,39 @@ TEST(LevelSlingshotTest, MagazineEmptiesOnlyWhenTheLastProjectileEnds) {
 
 #include "game/level/EulerRotation.h"
 
-TEST(LevelSlingshotTest, TheOneStepEulerRotationIsTheEnginesOwn) {
-  for (Vec3 e : {Vec3{0, 0, 0}, Vec3{90, 0, 0}, Vec3{0, 90, 0}, Vec3{0, 0, 90}, Vec3{50, 200, 310}, Vec3{-30, 75, 359}}) {
-    engine::Quat a = game::QuatFromEuler(e), b = engine::Quat::Euler(e);
-    EXPECT_NEAR(std::fabs(engine::Quat::Dot(a, b)), 1.0f, 1e-5f) << e.x << " " << e.y << " " << e.z;
+TEST(LevelSlingshotTest, TheQuickSineAndCosineMatchTheLibrarys) {
+  for (float deg = -1080.0f; deg <= 1080.0f; deg += 0.37f) {
+    float s = 0, c = 0;
+    game::SinCosDegrees(deg, s, c);
+    const float rad = deg * engine::kDeg2Rad;
+    ASSERT_NEAR(s, std::sin(rad), 2e-6f) << deg;
+    ASSERT_NEAR(c, std::cos(rad), 2e-6f) << deg;
+  }
+  for (float deg : {-90.0f, -45.0f, 0.0f, 45.0f, 90.0f, 135.0f, 180.0f, 270.0f, 360.0f}) {
+    float s = 0, c = 0;
+    game::SinCosDegrees(deg, s, c);
+    EXPECT_NEAR(s, std::sin(deg * engine::kDeg2Rad), 1e-6f) << deg;
+    EXPECT_NEAR(c, std::cos(deg * engine::kDeg2Rad), 1e-6f) << deg;
   }
 }
 
-TEST(LevelSlingshotTest, ThePoseMatrixIsTheEnginesTRS) {
-  Vec3 t{1, 2, 3}, e{40, 120, 300}, s{0.2f, 0.2f, 0.2f};
-  engine::Mat4 a = game::PoseMatrix(t, e, s), b = engine::Mat4::TRS(t, engine::Quat::Euler(e), s);
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-5f) << i;
+TEST(LevelSlingshotTest, ThePoseMatricesAreTheEnginesTRS) {
+  const Vec3 s{0.2f, 0.2f, 0.3f};
+  const Vec3 t[4] = {{1, 2, 3}, {-4, 0.5f, 2}, {0, 0, 0}, {7, -1, 0.25f}};
+  const Vec3 angles[][4] = {
+      {{40, 120, 300}, {0, 0, 0}, {90, 0, 0}, {0, 90, 0}},
+      {{0, 0, 90}, {50, 200, 310}, {-30, 75, 359}, {720.5f, -400, 185}},
+  };
+  for (const auto& e : angles) {
+    engine::Mat4 four[4];
+    game::PoseMatrices4(t, e, s, four);
+    for (int k = 0; k < 4; ++k) {
+      const engine::Mat4 want = engine::Mat4::TRS(t[k], engine::Quat::Euler(e[k]), s);
+      const engine::Mat4 one = game::PoseMatrix(t[k], e[k], s);
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(four[k].m[i], want.m[i], 2e-6f) << e[k].x << " " << e[k].y << " " << e[k].z << " at " << i;
+        EXPECT_EQ(one.m[i], four[k].m[i]) << i;
+      }
+    }
+  }
 }
