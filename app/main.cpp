@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
   app::GameSession session(engine, commandLine);
 
   // A headless run steps its own frames, also when it draws offscreen for the autoplay's shots.
+  const long long frames = commandLine.Int("frames");
   if (renderer && !(options.headless && autoplayShots)) {
-    int code = renderer->Run();
+    int code = renderer->Run(frames);
     const bool dumped = session.Finish();
     engine.Shutdown();
     return dumped ? code : 1;
   }
 
-  const long long frames = commandLine.Int("frames");
   const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);
   auto next = std::chrono::steady_clock::now();
   for (long long frame = 0; frames == 0 || frame < frames; ++frame) {

@@ -147,12 +147,21 @@ void SceneRenderer::ScreenshotAndQuit(std::filesystem::path path, int frame) {
   quitShotFrame_ = std::max(frame, 1);
 }
 
-int SceneRenderer::Run() {
+int SceneRenderer::Run(long long maxFrames) {
   using Clock = std::chrono::steady_clock;
   const bool fixedSteps = quitShotFrame_ >= 0;
   const bool vsynced = system_->Mode() == RenderMode::Window;
   auto last = Clock::now();
-  while (!engine_.quitRequested() && !Platform::QuitRequested()) {
+  for (long long frame = 0; !engine_.quitRequested() && !Platform::QuitRequested(); ++frame) {
+    if (maxFrames > 0 && frame >= maxFrames) {
+      // Stopped before the frame a screenshot was asked for: that is a failed screenshot.
+      if (quitShotFrame_ >= 0 && !shotRequested_) {
+        Log::Error("screenshot: the run stopped after " + std::to_string(maxFrames) + " frames, before frame " +
+                   std::to_string(quitShotFrame_));
+        screenshotOk_ = false;
+      }
+      break;
+    }
     const auto frameStart = Clock::now();
     double delta = fixedSteps ? kScreenshotStep : std::chrono::duration<double>(frameStart - last).count();
     last = frameStart;

@@ -80,8 +80,9 @@ class SceneRenderer {
 
   // Steps the engine until it is asked to quit: real time, paced to the target frame rate (60
   // when none is set and nothing else paces it), slowed while paused; in screenshot mode in
-  // fixed 1/60 s steps as fast as they go. Returns the program's exit code.
-  int Run();
+  // fixed 1/60 s steps as fast as they go; after maxFrames frames when that is above 0.
+  // Returns the program's exit code.
+  int Run(long long maxFrames = 0);
 
  private:
   void PollWindow();

@@ -261,6 +261,37 @@ TEST(RenderLaunchOptions, ScreenshotOptionChoosesOffscreen) {
   EXPECT_FALSE(plain.Parse({"--screenshot-frame", "0"}).Ok());
 }
 
+// A frame limit ends the loop; one that comes before the screenshot's frame fails the run
+// instead of quitting as if the picture had been written.
+TEST(RenderScreenshotMode, AFrameLimitStopsTheLoopAndFailsAPendingScreenshot) {
+  struct Case {
+    int shotFrame;  // 0: no screenshot asked for
+    long long maxFrames;
+    int code;
+    std::uint64_t frames;
+  };
+  for (const Case& c : {Case{0, 4, 0, 4}, Case{5, 2, 1, 2}, Case{2, 6, 0, 2}}) {
+    PlatformRecorder platform;
+    TestEngine engine;
+    vktest::TempDir dir;
+    RenderLaunch launch;
+    launch.mode = RenderMode::Offscreen;
+    if (c.shotFrame > 0) {
+      launch.screenshot = dir / "shot.png";
+      launch.screenshotFrame = c.shotFrame;
+    }
+    std::string error;
+    auto sr = SceneRenderer::Launch(engine, launch, error);
+    ASSERT_TRUE(sr) << "offscreen OpenGL through SDL and Mesa is required: " << error;
+    auto log = std::make_shared<CaptureLogSink>();
+    ScopedLogSink scoped{log};
+    EXPECT_EQ(sr->Run(c.maxFrames), c.code) << c.shotFrame << " " << c.maxFrames;
+    EXPECT_EQ(log->Contains(LogLevel::Error, "before frame"), c.code != 0);
+    EXPECT_EQ(engine.time().frameCount, c.frames) << c.shotFrame << " " << c.maxFrames;
+    EXPECT_EQ(std::filesystem::exists(dir / "shot.png"), c.shotFrame > 0 && c.code == 0);
+  }
+}
+
 // The whole path of "--screenshot FILE": a scene of components, the frame loop, offscreen GL.
 TEST(RenderScreenshotMode, FrameLoopWritesTheChosenFrameAndQuits) {
   PlatformRecorder platform;
