@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/Find.h"
 #include "engine/camera/Camera.h"
 
 namespace engine {
@@ -12,6 +11,11 @@ namespace engine {
 namespace {
 std::vector<VirtualCamera*>& Enabled() {
   static std::vector<VirtualCamera*> list;
+  return list;
+}
+// The enabled brains on active objects, so the frame's camera step never walks the scene.
+std::vector<CameraBrain*>& EnabledBrains() {
+  static std::vector<CameraBrain*> list;
   return list;
 }
 std::uint64_t gActivation = 0;
@@ -77,7 +81,7 @@ void VirtualCamera::OnDisable() {
 std::vector<VirtualCamera*> VirtualCamera::All() { return Enabled(); }
 
 bool VirtualCamera::isLive() const {
-  for (CameraBrain* b : FindAllComponents<CameraBrain>())
+  for (CameraBrain* b : EnabledBrains())
     if (b->activeCamera() == this) return true;
   return false;
 }
@@ -108,7 +112,17 @@ void VirtualCamera::UpdateState(float dt, double time) {
 
 // ------------------------------------------------------------------ brain
 
-void CameraBrain::OnEnable() { EnsureRig(); }
+void CameraBrain::OnEnable() {
+  EnabledBrains().push_back(this);
+  EnsureRig();
+}
+
+void CameraBrain::OnDisable() {
+  auto& list = EnabledBrains();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::vector<CameraBrain*> CameraBrain::All() { return EnabledBrains(); }
 
 void CameraBrain::ManualUpdate(float dt) {
   VirtualCamera* best = nullptr;
@@ -164,7 +178,7 @@ void CameraRig::Update() {
   for (VirtualCamera* v : VirtualCamera::All()) {
     Engine::Current().SafeCall("virtual camera", [&] { v->UpdateState(static_cast<float>(time.deltaTime), time.time); });
   }
-  for (CameraBrain* b : FindAllComponents<CameraBrain>()) {
+  for (CameraBrain* b : CameraBrain::All()) {
     float dt = static_cast<float>(b->ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
     Engine::Current().SafeCall("camera brain", [&] { b->ManualUpdate(dt); });
   }

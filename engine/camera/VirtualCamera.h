@@ -99,7 +99,11 @@ class CameraBrain : public Component {
   // the frame's late updates.
   void ManualUpdate(float deltaTime);
 
+  // Enabled brains on active objects, in the order they were enabled.
+  static std::vector<CameraBrain*> All();
+
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Ref<VirtualCamera> live_;

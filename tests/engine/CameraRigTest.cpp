@@ -71,6 +71,30 @@ TEST_F(CameraRigTest, TheHighestPriorityCameraIsShown) {
   EXPECT_EQ(switches[2], std::make_pair(lobby, play));
 }
 
+TEST_F(CameraRigTest, OnlyEnabledBrainsAreDrivenAndCountForLive) {
+  VirtualCamera* lobby = Make("lobby", {0, 5, -10}, 1);
+  engine.Step();
+  EXPECT_TRUE(lobby->isLive());
+  EXPECT_EQ(CameraBrain::All(), std::vector<CameraBrain*>{brain});
+
+  // Switched off, the brain leaves the camera where it is and no longer makes a camera live.
+  brain->SetEnabled(false);
+  lobby->transform().SetPosition({3, 3, -3});
+  engine.Step();
+  EXPECT_TRUE(CameraBrain::All().empty());
+  EXPECT_FALSE(lobby->isLive());
+  ExpectNear(camera->gameObject()->transform().position(), {0, 5, -10});
+
+  brain->SetEnabled(true);
+  engine.Step();
+  ExpectNear(camera->gameObject()->transform().position(), {3, 3, -3});
+
+  // A destroyed brain is gone from the rig at once.
+  DestroyImmediate(camera->gameObject());
+  EXPECT_TRUE(CameraBrain::All().empty());
+  engine.Step();
+}
+
 TEST_F(CameraRigTest, ANewCameraIsBlendedTo) {
   brain->defaultBlend = {CameraBlend::Style::Linear, 1.0f};
   VirtualCamera* a = Make("a", {0, 0, 0}, 5);
