@@ -49,7 +49,7 @@ class AimPlanner {
   // A shot at this target brought nothing down (it may lie where the podium or a stronger voxel
   // shields it): places near it count less from now on.
   void Fruitless(engine::Vec3 target);
-  // A new level: what was learnt of the last one no longer holds.
+  // A new level scene (a restart too): what was learnt of the one before no longer holds.
   void Forget() {
     fruitless_.clear();
     unreachable_.clear();

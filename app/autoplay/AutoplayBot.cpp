@@ -41,13 +41,6 @@ bool Usable(const engine::Ref<engine::Button>& ref) {
 bool Click(const engine::Ref<engine::Button>& ref) {
   return Usable(ref) && engine::UiTree::Click(*ref->gameObject());
 }
-// The share of the standing stone a shot cannot break.
-float StrongShare(const std::vector<AimTarget>& standing) {
-  if (standing.empty()) return 0;
-  size_t strong = 0;
-  for (const AimTarget& t : standing) strong += t.yield <= 0 ? 1 : 0;
-  return static_cast<float>(strong) / static_cast<float>(standing.size());
-}
 }  // namespace
 
 void AutoplayBot::OnCreate() {
@@ -72,10 +65,14 @@ void AutoplayBot::OnUpdate() {
     --cooldown_;
     return;
   }
-  game::GameInstaller* level = engine::FindFirstComponent<game::GameInstaller>();
+  // The level's installer is looked up only once the last one is gone: a search walks every
+  // object of the scene, thousands of voxels.
+  game::GameInstaller* level = level_.Get();
+  if (!level) level = engine::FindFirstComponent<game::GameInstaller>();
   if (!level || !level->Build().Built() || !level->Build().Manager()) return;
   if (level_.Get() != level) {
-    if (!level_.Get() || current_.level != level->Build().Ui()->Levels().CurrentUserGameLevel()) planner_->Forget();
+    // A new level scene, a restart too: what the planner learnt was of the scene before.
+    planner_->Forget();
     level_ = level;
     lastTarget_.reset();
     shopVisited_ = false;
@@ -129,7 +126,7 @@ void AutoplayBot::Lobby(game::GameInstaller& level) {
   // learns pays off: aim first (a stray shot breaks nothing), then more shots, power and size;
   // power first while much of the model is too strong for the projectile.
   if (upgradesTried_ < 60) {
-    const bool tooStrong = aim.standing && StrongShare(aim.standing()) > 0.1f;
+    const bool tooStrong = aim.strongShare && aim.strongShare() > 0.1f;
     const std::vector<const char*> order =
         tooStrong ? std::vector<const char*>{"_power", "_accuracy", "_ammo", "_size"}
                   : std::vector<const char*>{"_accuracy", "_ammo", "_power", "_size"};

@@ -39,6 +39,8 @@ struct AutoplayAim {
   std::function<std::vector<AimTarget>()> standing;
   // The ammunition left; a person does not pull an empty slingshot.
   std::function<int()> ammo;
+  // The share of the standing stone a shot cannot break.
+  std::function<float()> strongShare;
 };
 
 class AutoplayBot : public engine::Component {
