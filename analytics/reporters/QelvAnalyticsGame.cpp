@@ -54,6 +54,14 @@ void AddMission(EventParams& p, std::int32_t level, std::int32_t attemptNum) {
   p.emplace(EventParam::MissionAttempt, attemptNum);
 }
 
+// The head of a level's start, complete and fail: the mission, then "levelCount" and the loop.
+void AddLevelHead(EventParams& p, std::int32_t level, std::int32_t attemptNum, std::int32_t lvlCount,
+                  const OptionalInt& levelLoop) {
+  AddMission(p, level, attemptNum);
+  p.emplace(EventParam::LevelCount, lvlCount);
+  AddIfSet(p, EventParam::LevelLoop, levelLoop);
+}
+
 QelvGameEvent LevelEvent(QelvAnalyticsGameEventType kind) {
   QelvGameEvent e = NewEvent(QelvAnalyticsEventType::Level);
   e.EventType = kind;
@@ -92,9 +100,7 @@ void QelvAnalyticsGame::LevelStart(std::int32_t level, std::int32_t lvlCount, st
   DispatchFireAndForget([=] {
     QelvGameEvent e = LevelEvent(EventType::Start);
     EventParams& p = *e.EventParams;
-    AddMission(p, level, attemptNum);
-    p.emplace(EventParam::LevelCount, lvlCount);
-    AddIfSet(p, EventParam::LevelLoop, levelLoop);
+    AddLevelHead(p, level, attemptNum, lvlCount, levelLoop);
     texts.AddTo(p);
     return e;
   });
@@ -110,9 +116,7 @@ void QelvAnalyticsGame::LevelComplete(std::int32_t level, std::int32_t lvlCount,
   DispatchFireAndForget([=] {
     QelvGameEvent e = LevelEvent(EventType::Complete);
     EventParams& p = *e.EventParams;
-    AddMission(p, level, attemptNum);
-    p.emplace(EventParam::LevelCount, lvlCount);
-    AddIfSet(p, EventParam::LevelLoop, levelLoop);
+    AddLevelHead(p, level, attemptNum, lvlCount, levelLoop);
     AddIfSet(p, EventParam::TimeValue, timePerLevel);
     AddIfSet(p, EventParam::MissionProgress, missionProgress);
     if (reward) p.emplace(EventParam::Reward, *reward);
@@ -131,9 +135,7 @@ void QelvAnalyticsGame::LevelFail(std::int32_t level, std::int32_t lvlCount, std
   DispatchFireAndForget([=] {
     QelvGameEvent e = LevelEvent(eventType);
     EventParams& p = *e.EventParams;
-    AddMission(p, level, attemptNum);
-    p.emplace(EventParam::LevelCount, lvlCount);
-    AddIfSet(p, EventParam::LevelLoop, levelLoop);
+    AddLevelHead(p, level, attemptNum, lvlCount, levelLoop);
     AddIfSet(p, EventParam::TimeValue, timePerLevel);
     AddIfSet(p, EventParam::MissionProgress, missionProgress);
     texts.AddTo(p);
