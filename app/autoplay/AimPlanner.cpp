@@ -56,7 +56,7 @@ std::optional<AimPlan> AimPlanner::PlanOnce(const AimModel& model, const std::ve
     minX = std::min(minX, cx), maxX = std::max(maxX, cx), minY = std::min(minY, cy), maxY = std::max(maxY, cy);
   }
   // Where a stray shot lands: within the spread's square around the aim point, as seen from
-  // the slingshot. The score of a face cell is the mean yield over that square (empty cells,
+  // the slingshot. The score of a face cell is the worth summed over that square (empty cells,
   // where the shot flies past, count 0), from a summed-area table.
   float distance = 0;
   for (const auto& [key, f] : face) distance += f.depth;
