@@ -7,6 +7,7 @@
 #include <csignal>
 #include <thread>
 
+#include "analytics/ProviderRegistration.h"
 #include "analytics/QelvAnalyticsApplication.h"
 #include "app/AppNetwork.h"
 #include "app/GameApp.h"
@@ -18,6 +19,7 @@
 #include "engine/Stores.h"
 #include "engine/render/SceneRenderer.h"
 #include "game/GameRegistration.h"
+#include "sdk/analytics/IAppAnalyticsService.h"
 #include "server/Server.h"
 
 namespace {
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlakin: cannot open the data directory %s\n", commandLine.DataDir().c_str());
     return 1;
   }
+  // The app-analytics service is a stand-in that keeps its calls in the data directory.
+  sdk::AppAnalyticsClients::UseJournal(commandLine.DataDir() / "analytics-service.jsonl");
   std::string error;
   auto network = app::StartNetwork(commandLine, error);
   if (!network) {
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
   // subsystems that take part in the boot, then the boot scene.
   core::QelvGameCore::RegisterStartup(engine);
   analytics::QelvAnalyticsApplication::RegisterWithCore();
+  analytics::RegisterProviders(engine);
   game::RegisterGame(engine);
   app::RegisterGameContent(engine);
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
