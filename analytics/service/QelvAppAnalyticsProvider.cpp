@@ -133,7 +133,6 @@ sdk::AppAnalyticsConfig QelvAppAnalyticsProvider::ActivationConfig(const std::st
 }
 
 void QelvAppAnalyticsProvider::Initialize(bool consent, engine::Component&) {
-  (void)_actualPauseStatus;
   if (!consent) return;
   core::QelvGameSettings* settings = core::QelvGameSettings::HasInstance() ? core::QelvGameSettings::Instance() : nullptr;
   if (!settings || !settings->qelvGameSettingsSo)

@@ -61,7 +61,7 @@ class QelvAppAnalyticsProvider : public IAnalyticsProvider {
   static std::string LastWarning();
 
  private:
-  bool _actualPauseStatus = false;  // kept for the service's pause bookkeeping; not used
+  bool _actualPauseStatus = false;  // not used
   bool _handleFirstActivationAsUpdate = false;
 };
 
