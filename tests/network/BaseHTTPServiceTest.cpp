@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/HttpTestServer.h"
+#include "tests/support/HttpTestServer.h"
 #include "engine/Log.h"
 #include "network/client/AuthRecords.h"
 #include "network/client/BaseHTTPService.h"
@@ -8,7 +8,7 @@
 #include "network/client/ReplyRecords.h"
 #include "network/client/StringCipher.h"
 #include "network/client/WithdrawRecords.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 
 using namespace network;
 using testsupport::kTestPassPhrase;

@@ -12,7 +12,7 @@
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/MoreGamesRecords.h"
 #include "network/client/PointsSyncDTO.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 
 using namespace network;
 namespace Keys = network::EncryptedSaveKeys;

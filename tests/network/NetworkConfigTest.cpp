@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "network/client/NetworkConfig.h"
 #include "network/client/QuosaGamesConstants.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 
 using namespace network;
 

@@ -2,7 +2,7 @@
 
 #include "engine/crypto/Base64.h"
 #include "network/client/StringCipher.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 
 using network::CipherError;
 using network::StringCipher;

@@ -2,7 +2,7 @@
 // package's request layer over real HTTPS.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 #include "engine/FileIo.h"
 #include "network/client/UserRecords.h"
 

@@ -2,7 +2,7 @@
 // pending and the guest sync, the double bonus and the connected games.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 #include "network/client/UserRecords.h"
 
 namespace {

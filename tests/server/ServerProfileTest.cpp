@@ -2,7 +2,7 @@
 // profile calls send the enciphered text itself, not JSON.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 #include "network/client/UserRecords.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <regex>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 // hold no secret.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 #include "engine/Log.h"
 #include "network/client/UserRecords.h"
 #include "network/client/MoreGamesRecords.h"

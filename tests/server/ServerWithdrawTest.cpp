@@ -2,7 +2,7 @@
 // completion through the control API and the history.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 #include "network/client/WithdrawRecords.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "core/QelvProcessState.h"
 #include "engine/Resources.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 
 namespace vktest {
 

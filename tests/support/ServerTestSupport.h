@@ -13,7 +13,7 @@
 
 #include "engine/Clock.h"
 #include "engine/net/HttpClient.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "network/client/BaseHTTPService.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/ReplyRecords.h"

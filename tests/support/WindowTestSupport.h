@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "SkinTestSupport.h"
+#include "tests/support/SkinTestSupport.h"
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/InputSystem.h"
 #include "engine/tween/Tweens.h"

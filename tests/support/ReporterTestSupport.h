@@ -18,7 +18,7 @@
 #include "analytics/reporters/QelvAnalyticsLogEvents.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 namespace vktest {
 
