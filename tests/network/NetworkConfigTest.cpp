@@ -11,6 +11,7 @@
 #include "tests/support/TestNetworkSettings.h"
 
 using namespace network;
+using namespace wire;
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "engine/Clock.h"
 #include "engine/net/HttpClient.h"
-#include "tests/support/TempDir.h"
 #include "network/client/BaseHTTPService.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/ReplyRecords.h"
 #include "server/Server.h"
 #include "server/SignInToken.h"
+#include "tests/support/TempDir.h"
 
 namespace servertest {
 
@@ -58,7 +58,7 @@ class TestClient {
   }
   template <typename R, typename Body>
   R PostRecord(const std::string& endpoint, const Body& body) {
-    return network::ToCodedResponse<R>(Post(endpoint, network::ToJson(body)));
+    return network::ToCodedResponse<R>(Post(endpoint, wire::ToJson(body)));
   }
   template <typename R>
   R GetUncoded(const std::string& endpoint) {
@@ -158,17 +158,17 @@ class TestWorld {
 }  // namespace servertest
 
 #include "engine/crypto/Base64.h"
-#include "network/client/AuthRecords.h"
-#include "network/client/PointsSyncDTO.h"
+#include "wire/AuthRecords.h"
+#include "wire/PointsSyncDTO.h"
 
 namespace servertest {
 
 // A reply's code, or "<none>" for a reply without one.
 inline std::string Code(const std::optional<std::string>& message) { return message.value_or("<none>"); }
 
-inline network::EmailLoginData LoginBody(const std::string& email, const std::string& password,
+inline wire::EmailLoginData LoginBody(const std::string& email, const std::string& password,
                                          int notificationsVersion = 0) {
-  network::EmailLoginData body;
+  wire::EmailLoginData body;
   body.email = email;
   body.password = engine::Base64Encode(engine::AsBytes(password));
   body.gameId = "vorlakin";
@@ -177,23 +177,24 @@ inline network::EmailLoginData LoginBody(const std::string& email, const std::st
   return body;
 }
 
-inline network::AuthenticationResponse SignUp(TestClient& client, const std::string& email,
+inline wire::AuthenticationResponse SignUp(TestClient& client, const std::string& email,
                                               const std::string& password = "correct horse battery") {
-  return client.PostRecord<network::AuthenticationResponse>("api/auth/createAccountWithEmail",
+  return client.PostRecord<wire::AuthenticationResponse>("api/auth/createAccountWithEmail",
                                                             LoginBody(email, password));
 }
 
-inline network::AuthenticationResponse SignIn(TestClient& client, const std::string& email,
+inline wire::AuthenticationResponse SignIn(TestClient& client, const std::string& email,
                                               const std::string& password = "correct horse battery") {
-  return client.PostRecord<network::AuthenticationResponse>("api/auth/loginEmail", LoginBody(email, password));
+  return client.PostRecord<wire::AuthenticationResponse>("api/auth/loginEmail", LoginBody(email, password));
 }
 
 // A batch as the package's RegisterPoints makes it, with a GUID of the test's choosing.
-inline network::PointsSyncDTO Batch(const std::string& email, int points, bool isSurvey, int guidNumber) {
+inline wire::PointsSyncDTO Batch(const std::string& email, int points, bool isSurvey, int guidNumber) {
   char guid[37];
   std::snprintf(guid, sizeof guid, "00000000-0000-4000-8000-%012d", guidNumber);
-  return network::PointsSyncDTO::ForRegistration(points, isSurvey, email, 1, isSurvey ? "" : "AppLovin",
-                                                 isSurvey ? network::Decimal() : *network::Decimal::Parse("1.25"), guid);
+  return wire::PointsSyncDTO::ForRegistration(std::string(network::QuosaGamesConstants::GAME_ID), points, isSurvey,
+                                              email, 1, isSurvey ? "" : "AppLovin",
+                                              isSurvey ? wire::Decimal() : *wire::Decimal::Parse("1.25"), guid);
 }
 
 }  // namespace servertest

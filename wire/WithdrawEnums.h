@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace network {
+namespace wire {
 
 enum class Currency { USDT = 0, USD = 1, ETH = 2, BTC = 3 };
 enum class WithdrawType { Blockchain = 0, Coinbase = 1, PayPal = 2 };
@@ -14,4 +14,4 @@ std::string_view WithdrawTypeName(WithdrawType type);
 std::optional<Currency> ParseCurrency(std::string_view name);
 std::optional<WithdrawType> ParseWithdrawType(std::string_view name);
 
-}  // namespace network
+}  // namespace wire

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "network/client/Decimal.h"
+#include "wire/Decimal.h"
 
-using network::Decimal;
+using wire::Decimal;
 
 TEST(Decimal, ReadsAndWritesTextExactly) {
   struct Case { const char* in; const char* text; const char* json; };

@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
-namespace network {
+namespace wire {
 
 struct GameSettingsDTO {
   Text GameId;
@@ -49,4 +49,4 @@ struct GameSettingsDTO {
   }
 };
 
-}  // namespace network
+}  // namespace wire

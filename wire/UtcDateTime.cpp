@@ -1,9 +1,9 @@
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace network {
+namespace wire {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::string UtcDateTime::ToIso8601() const {
   return buffer;
 }
 
-}  // namespace network
+}  // namespace wire

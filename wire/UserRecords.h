@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
-namespace network {
+namespace wire {
 
 // This game's data of one user (guests keep one on the device).
 struct GameUserData {
@@ -78,8 +78,8 @@ struct User {
 struct UserResponse {
   bool Succeeded = false;
   Text ErrorMessage;
-  std::optional<network::User> User;
-  std::optional<network::GameUserData> GameUserData;
+  std::optional<wire::User> User;
+  std::optional<wire::GameUserData> GameUserData;
 
   static UserResponse ErrorResponse(std::string code) {
     UserResponse r;
@@ -119,4 +119,4 @@ struct DeleteAccountDTO {
   }
 };
 
-}  // namespace network
+}  // namespace wire

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
-using network::UtcDateTime;
+using wire::UtcDateTime;
 
 TEST(UtcDateTime, WritesSevenFractionDigitsAndReadsBackToTheTick) {
   EXPECT_EQ(UtcDateTime().ToIso8601(), "0001-01-01T00:00:00.0000000Z");

@@ -1,9 +1,9 @@
-#include "network/client/Decimal.h"
+#include "wire/Decimal.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace network {
+namespace wire {
 
 namespace {
 
@@ -168,4 +168,4 @@ int Decimal::Compare(const Decimal& a, const Decimal& b) {
   return swapped ? -result : result;
 }
 
-}  // namespace network
+}  // namespace wire

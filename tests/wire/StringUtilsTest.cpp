@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "network/client/StringUtils.h"
+#include "wire/StringUtils.h"
 
-using network::StringUtils;
+using wire::StringUtils;
 
 TEST(StringUtils, Usernames) {
   struct Case { const char* text; bool valid; };

@@ -1,11 +1,11 @@
 // Bodies and the reply of the sign-in, sign-up, configuration and e-mail calls.
 #pragma once
-#include "network/client/GameSettingsDTO.h"
-#include "network/client/JsonRecord.h"
-#include "network/client/NotificationRecords.h"
-#include "network/client/UserRecords.h"
+#include "wire/GameSettingsDTO.h"
+#include "wire/JsonRecord.h"
+#include "wire/NotificationRecords.h"
+#include "wire/UserRecords.h"
 
-namespace network {
+namespace wire {
 
 // Body of e-mail sign-in and sign-up.
 struct EmailLoginData {
@@ -53,10 +53,10 @@ struct VerifyEmailAccountData {
 struct AuthenticationResponse {
   bool Succeeded = false;
   Text ErrorMessage;
-  std::optional<network::User> User;
+  std::optional<wire::User> User;
   Text NotificationToken;
   std::optional<GameSettingsDTO> gameSettings;
-  std::optional<network::GameUserData> GameUserData;
+  std::optional<wire::GameUserData> GameUserData;
   std::optional<NotificationsDataDTO> NotificationsData;
 
   static AuthenticationResponse ErrorResponse(std::string code) {
@@ -77,4 +77,4 @@ struct AuthenticationResponse {
   }
 };
 
-}  // namespace network
+}  // namespace wire

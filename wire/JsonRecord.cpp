@@ -1,10 +1,10 @@
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/crypto/Base64.h"
 
-namespace network::json_detail {
+namespace wire::json_detail {
 
 void WriteString(std::string& out, std::string_view text) {
   // Invalid UTF-8 is replaced rather than allowed to make the whole text unwritable.
@@ -74,4 +74,4 @@ bool ReadBytes(const JsonValue& v, std::vector<std::uint8_t>& out) {
   return true;
 }
 
-}  // namespace network::json_detail
+}  // namespace wire::json_detail

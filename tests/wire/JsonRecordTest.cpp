@@ -3,15 +3,17 @@
 #include <limits>
 #include <map>
 
-#include "network/client/AuthRecords.h"
-#include "network/client/JsonRecord.h"
-#include "network/client/MoreGamesRecords.h"
-#include "network/client/PointsSyncDTO.h"
-#include "network/client/WithdrawRecords.h"
+#include "wire/AuthRecords.h"
+#include "wire/JsonRecord.h"
+#include "wire/MoreGamesRecords.h"
+#include "wire/PointsSyncDTO.h"
+#include "wire/WithdrawRecords.h"
 
-using namespace network;
+using namespace wire;
 
 namespace {
+
+const std::string kGameId = "vorlakin";
 
 Decimal D(const char* text) { return *Decimal::Parse(text); }
 
@@ -19,12 +21,12 @@ Decimal D(const char* text) { return *Decimal::Parse(text); }
 
 TEST(JsonRecord, WritesTheSurveyBatchGoldenText) {
   const std::string guid = "3f2b8c1e-7a4d-4e2f-9b6a-0c1d2e3f4a5b";
-  PointsSyncDTO batch = PointsSyncDTO::ForRegistration(500, true, "a@b.c", 1, "", Decimal(), guid);
+  PointsSyncDTO batch = PointsSyncDTO::ForRegistration(kGameId, 500, true, "a@b.c", 1, "", Decimal(), guid);
   EXPECT_EQ(ToJson(batch),
             R"({"GameId":"vorlakin","Points":0,"SurveyPoints":500,"PointsHeight":1,"eCPM":0.0,"SyncGUID":")" + guid +
                 R"(","AdsProvider":"","IsSyncingGuestPoints":false,"UserEmail":"a@b.c","EnergyToSync":0,)"
                 R"("energyRechargeTimestamp":"0001-01-01T00:00:00.0000000Z"})");
-  PointsSyncDTO ad = PointsSyncDTO::ForRegistration(7, false, "a@b.c", 3, "AppLovin", D("12.50"), guid);
+  PointsSyncDTO ad = PointsSyncDTO::ForRegistration(kGameId, 7, false, "a@b.c", 3, "AppLovin", D("12.50"), guid);
   EXPECT_EQ(ad.Points, 7);
   EXPECT_EQ(ad.SurveyPoints, 0);
   EXPECT_NE(ToJson(ad).find(R"("eCPM":12.50,)"), std::string::npos);
@@ -188,7 +190,7 @@ TEST(JsonRecord, RecordsRoundTrip) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, u);
 
-  PointsSyncDTO p = PointsSyncDTO::ForRegistration(9, false, "e", 2, "Unity", D("0.10000000000000000001"), "g");
+  PointsSyncDTO p = PointsSyncDTO::ForRegistration(kGameId, 9, false, "e", 2, "Unity", D("0.10000000000000000001"), "g");
   p.energyRechargeTimestamp = *UtcDateTime::FromTicks(638400000000000001);
   EXPECT_EQ(*FromJson<PointsSyncDTO>(ToJson(p)), p);
 

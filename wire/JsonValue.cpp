@@ -1,8 +1,8 @@
-#include "network/client/JsonValue.h"
+#include "wire/JsonValue.h"
 
 #include <nlohmann/json.hpp>
 
-namespace network {
+namespace wire {
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -117,4 +117,4 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
   return exact ? exact : folded;
 }
 
-}  // namespace network
+}  // namespace wire

@@ -1,9 +1,9 @@
-#include "network/client/StringUtils.h"
+#include "wire/StringUtils.h"
 
 #include <array>
 #include <optional>
 
-namespace network {
+namespace wire {
 
 namespace {
 
@@ -142,4 +142,4 @@ bool StringUtils::IsValidVerificationCode(std::string_view code) {
   return true;
 }
 
-}  // namespace network
+}  // namespace wire

@@ -1,9 +1,9 @@
 // A batch of earned points with its sync identifier: the body of both points calls, and the
 // guest and pending buckets that the device keeps.
 #pragma once
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
-namespace network {
+namespace wire {
 
 struct PointsSyncDTO {
   Text GameId;
@@ -21,9 +21,11 @@ struct PointsSyncDTO {
   // Both kinds of points, added in 64 bits: never below 0 and never past the 32-bit range.
   int GetTotalPoints() const;
 
-  // The batch of one registration: survey points go to SurveyPoints, the rest to Points.
-  static PointsSyncDTO ForRegistration(int points, bool isSurvey, std::string userEmail, int pointsHeight,
-                                       std::string adsProvider, Decimal eCPM, std::string syncGuid);
+  // The batch of one registration by the game gameId: survey points go to SurveyPoints, the
+  // rest to Points.
+  static PointsSyncDTO ForRegistration(std::string gameId, int points, bool isSurvey, std::string userEmail,
+                                       int pointsHeight, std::string adsProvider, Decimal eCPM,
+                                       std::string syncGuid);
 
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {
@@ -42,4 +44,4 @@ struct PointsSyncDTO {
   friend bool operator==(const PointsSyncDTO&, const PointsSyncDTO&) = default;
 };
 
-}  // namespace network
+}  // namespace wire

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace network {
+namespace wire {
 
 class UtcDateTime {
  public:
@@ -46,4 +46,4 @@ class UtcDateTime {
   std::int64_t ticks_ = 0;
 };
 
-}  // namespace network
+}  // namespace wire

@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
-namespace network {
+namespace wire {
 
 struct Notification {
   int Id = 0;
@@ -36,4 +36,4 @@ struct NotificationsDataDTO {
   }
 };
 
-}  // namespace network
+}  // namespace wire

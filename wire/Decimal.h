@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace network {
+namespace wire {
 
 class Decimal {
  public:
@@ -43,4 +43,4 @@ class Decimal {
   int scale_ = 0;
 };
 
-}  // namespace network
+}  // namespace wire

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace network {
+namespace wire {
 
 class StringUtils {
  public:
@@ -27,4 +27,4 @@ class StringUtils {
   static bool IsUnicodeDecimalDigit(char32_t c);
 };
 
-}  // namespace network
+}  // namespace wire

@@ -1,9 +1,9 @@
-#include "network/client/WithdrawRecords.h"
+#include "wire/WithdrawRecords.h"
 
 #include <array>
 #include <utility>
 
-namespace network {
+namespace wire {
 
 namespace {
 constexpr std::array<std::pair<Currency, std::string_view>, 4> kCurrencies = {
@@ -32,8 +32,8 @@ std::optional<WithdrawType> ParseWithdrawType(std::string_view name) {
   return ValueOf<WithdrawType>(kWithdrawTypes, name);
 }
 
-RequestWithdrawData RequestWithdrawData::Make(network::Currency currency, std::string walletOrEmail,
-                                              network::WithdrawType type) {
+RequestWithdrawData RequestWithdrawData::Make(wire::Currency currency, std::string walletOrEmail,
+                                              wire::WithdrawType type) {
   RequestWithdrawData data;
   data.Currency = std::string(CurrencyName(currency));
   data.WalletAddressOrEmail = std::move(walletOrEmail);
@@ -41,4 +41,4 @@ RequestWithdrawData RequestWithdrawData::Make(network::Currency currency, std::s
   return data;
 }
 
-}  // namespace network
+}  // namespace wire

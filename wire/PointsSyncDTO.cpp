@@ -1,20 +1,21 @@
-#include "network/client/PointsSyncDTO.h"
+#include "wire/PointsSyncDTO.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
-#include "network/client/QuosaGamesConstants.h"
-
-namespace network {
+namespace wire {
 
 int PointsSyncDTO::GetTotalPoints() const {
   std::int64_t total = static_cast<std::int64_t>(Points) + SurveyPoints;
   return static_cast<int>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
 }
 
-PointsSyncDTO PointsSyncDTO::ForRegistration(int points, bool isSurvey, std::string userEmail, int pointsHeight,
-                                             std::string adsProvider, Decimal eCPM, std::string syncGuid) {
+PointsSyncDTO PointsSyncDTO::ForRegistration(std::string gameId, int points, bool isSurvey, std::string userEmail,
+                                             int pointsHeight, std::string adsProvider, Decimal eCPM,
+                                             std::string syncGuid) {
   PointsSyncDTO batch;
-  batch.GameId = std::string(QuosaGamesConstants::GAME_ID);
+  batch.GameId = std::move(gameId);
   batch.eCPM = eCPM;
   batch.Points = isSurvey ? 0 : points;
   batch.SurveyPoints = isSurvey ? points : 0;
@@ -25,4 +26,4 @@ PointsSyncDTO PointsSyncDTO::ForRegistration(int points, bool isSurvey, std::str
   return batch;
 }
 
-}  // namespace network
+}  // namespace wire

@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
-namespace network {
+namespace wire {
 
 struct GameItem {
   Text StoreId;  // the game's store package identifier
@@ -34,4 +34,4 @@ struct MoreGamesResponse {
   }
 };
 
-}  // namespace network
+}  // namespace wire

@@ -23,11 +23,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "network/client/Decimal.h"
-#include "network/client/JsonValue.h"
-#include "network/client/UtcDateTime.h"
+#include "wire/Decimal.h"
+#include "wire/JsonValue.h"
+#include "wire/UtcDateTime.h"
 
-namespace network {
+namespace wire {
 
 // A text member: null and empty are different values.
 using Text = std::optional<std::string>;
@@ -236,4 +236,4 @@ std::optional<T> FromJson(std::string_view text, std::string* error = nullptr) {
   return value;
 }
 
-}  // namespace network
+}  // namespace wire

@@ -2,10 +2,10 @@
 #pragma once
 #include <vector>
 
-#include "network/client/JsonRecord.h"
-#include "network/client/WithdrawEnums.h"
+#include "wire/JsonRecord.h"
+#include "wire/WithdrawEnums.h"
 
-namespace network {
+namespace wire {
 
 // Body of a cash-out request.
 struct RequestWithdrawData {
@@ -13,7 +13,7 @@ struct RequestWithdrawData {
   Text WalletAddressOrEmail;
   Text WithdrawType;  // a WithdrawType name
 
-  static RequestWithdrawData Make(network::Currency currency, std::string walletOrEmail, network::WithdrawType type);
+  static RequestWithdrawData Make(wire::Currency currency, std::string walletOrEmail, wire::WithdrawType type);
 
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {
@@ -184,4 +184,4 @@ struct Withdraw {
   }
 };
 
-}  // namespace network
+}  // namespace wire

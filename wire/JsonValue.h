@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace network {
+namespace wire {
 
 class JsonValue {
  public:
@@ -40,4 +40,4 @@ class JsonValue {
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
-}  // namespace network
+}  // namespace wire
