@@ -17,7 +17,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SceneRenderer.h"
 #include "game/level/LevelContent.h"

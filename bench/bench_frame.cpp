@@ -2,7 +2,7 @@
 // frame; updating components cost their update calls.
 #include <benchmark/benchmark.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

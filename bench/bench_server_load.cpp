@@ -22,12 +22,12 @@
 #include "engine/Log.h"
 #include "engine/crypto/Base64.h"
 #include "engine/net/HttpClient.h"
-#include "network/client/AuthRecords.h"
 #include "network/client/BaseHTTPService.h"
-#include "network/client/PointsSyncDTO.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/ReplyRecords.h"
 #include "server/Server.h"
+#include "wire/AuthRecords.h"
+#include "wire/PointsSyncDTO.h"
 
 namespace {
 
@@ -62,12 +62,12 @@ void RunClient(int index, const server::Server& srv, std::chrono::steady_clock::
   engine::HttpClient http;
   network::BaseHTTPService service(http);
   std::string email = "load" + std::to_string(index) + "@example.com";
-  network::EmailLoginData login;
+  wire::EmailLoginData login;
   login.email = email;
   login.password = engine::Base64Encode(engine::AsBytes(std::string("load test password")));
   login.gameId = "vorlakin";
-  auto signedUp = network::ToCodedResponse<network::AuthenticationResponse>(
-      Call(http, service, "api/auth/createAccountWithEmail", network::ToJson(login)));
+  auto signedUp = network::ToCodedResponse<wire::AuthenticationResponse>(
+      Call(http, service, "api/auth/createAccountWithEmail", wire::ToJson(login)));
   if (!signedUp.Succeeded) {
     ++result.otherRefusals;
     return;
@@ -78,13 +78,13 @@ void RunClient(int index, const server::Server& srv, std::chrono::steady_clock::
     char guid[64];
     std::snprintf(guid, sizeof guid, "%08x-0000-4000-8000-%012llx", static_cast<unsigned>(index),
                   static_cast<unsigned long long>(++sequence) & 0xffffffffffffULL);
-    auto batch = network::PointsSyncDTO::ForRegistration(25, false, email, 1, "AppLovin",
-                                                         *network::Decimal::Parse("2.5"), guid);
+    auto batch = wire::PointsSyncDTO::ForRegistration(std::string(network::QuosaGamesConstants::GAME_ID), 25, false,
+                                                      email, 1, "AppLovin", *wire::Decimal::Parse("2.5"), guid);
     auto start = std::chrono::steady_clock::now();
-    auto reply = Call(http, service, "api/user/RegisterPoints", network::ToJson(batch));
+    auto reply = Call(http, service, "api/user/RegisterPoints", wire::ToJson(batch));
     result.latenciesMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    auto record = network::ToCodedResponse<network::UserResponse>(reply);
+    auto record = network::ToCodedResponse<wire::UserResponse>(reply);
     if (record.Succeeded) {
       ++result.accepted;
     } else if (record.ErrorMessage == "NO_ENERGY") {

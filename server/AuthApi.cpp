@@ -2,7 +2,6 @@
 // opens a session whose cookie ties the later calls to the account (the client keeps it in
 // its cookie jar); every identity comes from a checked password or a checked token.
 #include "engine/Log.h"
-#include "network/client/AuthRecords.h"
 #include "server/Catalog.h"
 #include "server/EmailCodes.h"
 #include "server/Router.h"
@@ -11,12 +10,13 @@
 #include "server/SignInToken.h"
 #include "server/Users.h"
 #include "server/Validation.h"
+#include "wire/AuthRecords.h"
 
 namespace server {
 
 namespace {
 
-using network::AuthenticationResponse;
+using wire::AuthenticationResponse;
 
 struct SignInQuery {
   std::string gameId;
@@ -115,14 +115,14 @@ UserRow SessionUser(ServerContext& context, const ApiRequest& request, const std
 
 template <typename R>
 R ReadBody(const ApiRequest& request) {
-  auto body = network::FromJson<R>(request.body);
+  auto body = wire::FromJson<R>(request.body);
   if (!body) throw Refusal(codes::INVALID_REQUEST);
   return *body;
 }
 
 // The address of an EmailData body, checked.
 std::string RequestedEmail(const ApiRequest& request) {
-  std::string email = ReadBody<network::EmailData>(request).email.value_or("");
+  std::string email = ReadBody<wire::EmailData>(request).email.value_or("");
   if (!IsAcceptableEmail(email)) throw Refusal(codes::INVALID_EMAIL);
   return email;
 }
@@ -167,7 +167,7 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
 
   auto emailSignIn = [&context](bool isSignUp) {
     return [&context, isSignUp](const ApiRequest& request, ApiReply& reply) {
-      auto body = network::FromJson<network::EmailLoginData>(request.body);
+      auto body = wire::FromJson<wire::EmailLoginData>(request.body);
       std::string gameId = body ? body->gameId.value_or("") : std::string();
       return SignInOrRefuse(context, gameId, reply, [&] {
         if (!body) throw Refusal(codes::INVALID_REQUEST);
@@ -270,7 +270,7 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
 
   router.Add<AuthenticationResponse>(
       "POST", "api/auth/verifyAccount", [&context](const ApiRequest& request, ApiReply& reply) {
-        auto body = ReadBody<network::VerifyEmailAccountData>(request);
+        auto body = ReadBody<wire::VerifyEmailAccountData>(request);
         auto code = NormaliseVerificationCode(body.code.value_or(""));
         if (!code) throw Refusal(codes::INVALID_CODE);
         std::string email = body.email.value_or("");

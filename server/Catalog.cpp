@@ -10,16 +10,16 @@ namespace server {
 
 namespace {
 
-network::GameSettingsDTO BuiltInSettings(std::string gameId) {
-  network::GameSettingsDTO s;
+wire::GameSettingsDTO BuiltInSettings(std::string gameId) {
+  wire::GameSettingsDTO s;
   s.GameId = std::move(gameId);
   s.Mediation = std::nullopt;
   s.isDisabled = false;
   s.Version = 1;
-  s.PointsExchangeRateUSD = network::Decimal::FromInt64(1'000'000);
-  s.DefaultECPM = *network::Decimal::Parse("0.5");
-  s.PangleDefaultECPM = *network::Decimal::Parse("1.0");
-  s.MaxAcceptedECPM = network::Decimal::FromInt64(20);
+  s.PointsExchangeRateUSD = wire::Decimal::FromInt64(1'000'000);
+  s.DefaultECPM = *wire::Decimal::Parse("0.5");
+  s.PangleDefaultECPM = *wire::Decimal::Parse("1.0");
+  s.MaxAcceptedECPM = wire::Decimal::FromInt64(20);
   s.MinReward = 25;
   s.RewardedAdEarningsToPoints = 0.4;
   s.InterstitialAdEarningsToPoints = 0.4;
@@ -61,7 +61,7 @@ void SeedCatalog(Database& db, std::string_view storeId, std::int64_t nowMs) {
   auto count = db.Prepare("SELECT COUNT(*) FROM games");
   if (count.Step() && count.Int(0) > 0) return;
 
-  std::vector<network::GameItem> games;
+  std::vector<wire::GameItem> games;
   games.push_back({std::string(storeId), std::string("vorlakin"), std::string("Vorlakin"), false});
   for (const auto& g : kOtherGames) games.push_back({g.storeId, g.id, g.name, g.featured});
   for (const auto& g : games) {
@@ -69,13 +69,13 @@ void SeedCatalog(Database& db, std::string_view storeId, std::int64_t nowMs) {
     SaveSettings(db, *g.GameId, BuiltInSettings(*g.GameId));
   }
 
-  network::Notification welcome;
+  wire::Notification welcome;
   welcome.Id = 1;
   welcome.Type = 0;
   welcome.Title = "Welcome to Vorlakin!";
   welcome.Message = "Knock voxels down, earn Game Points and cash them out across the network's games.";
   welcome.CreatedAt = MsToUtc(nowMs);
-  SaveNotifications(db, "vorlakin", {1, std::vector<network::Notification>{welcome}});
+  SaveNotifications(db, "vorlakin", {1, std::vector<wire::Notification>{welcome}});
 
   for (const auto& [name, value] : kWithdrawDefaults) SetWithdrawOption(db, name, value);
 }
@@ -93,7 +93,7 @@ std::string RequireGame(Database& db, std::string_view gameId) {
   return *game;
 }
 
-void AddGame(Database& db, const network::GameItem& game) {
+void AddGame(Database& db, const wire::GameItem& game) {
   auto position = db.Prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM games");
   position.Step();
   db.Prepare(
@@ -108,9 +108,9 @@ void AddGame(Database& db, const network::GameItem& game) {
       .Run();
 }
 
-std::vector<network::GameItem> ListGames(Database& db) {
+std::vector<wire::GameItem> ListGames(Database& db) {
   auto st = db.Prepare("SELECT store_id, game_id, name, featured FROM games ORDER BY position");
-  std::vector<network::GameItem> games;
+  std::vector<wire::GameItem> games;
   while (st.Step()) games.push_back({st.Text(0), st.Text(1), st.Text(2), st.Bool(3)});
   return games;
 }
@@ -128,20 +128,20 @@ std::optional<R> LoadVersioned(Database& db, const char* selectSql, std::string_
   auto st = db.Prepare(selectSql);
   st.Bind(1, gameId);
   if (!st.Step()) return std::nullopt;
-  return network::FromJson<R>(st.Text(0));
+  return wire::FromJson<R>(st.Text(0));
 }
 
 template <typename R>
 void SaveVersioned(Database& db, const char* upsertSql, std::string_view gameId, const R& record) {
-  db.Prepare(upsertSql).Bind(1, gameId).Bind(2, record.Version).Bind(3, network::ToJson(record)).Run();
+  db.Prepare(upsertSql).Bind(1, gameId).Bind(2, record.Version).Bind(3, wire::ToJson(record)).Run();
 }
 
-network::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId) {
-  auto record = LoadVersioned<network::GameSettingsDTO>(db, "SELECT record FROM game_settings WHERE game_id = ?1", gameId);
+wire::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId) {
+  auto record = LoadVersioned<wire::GameSettingsDTO>(db, "SELECT record FROM game_settings WHERE game_id = ?1", gameId);
   return record ? *record : BuiltInSettings(std::string(gameId));
 }
 
-void SaveSettings(Database& db, std::string_view gameId, network::GameSettingsDTO settings) {
+void SaveSettings(Database& db, std::string_view gameId, wire::GameSettingsDTO settings) {
   settings.GameId = std::string(gameId);
   SaveVersioned(db,
                 "INSERT INTO game_settings (game_id, version, record) VALUES (?1, ?2, ?3) "
@@ -149,12 +149,12 @@ void SaveSettings(Database& db, std::string_view gameId, network::GameSettingsDT
                 gameId, settings);
 }
 
-network::NotificationsDataDTO LoadNotifications(Database& db, std::string_view gameId) {
-  return LoadVersioned<network::NotificationsDataDTO>(db, "SELECT record FROM notification_sets WHERE game_id = ?1", gameId)
-      .value_or(network::NotificationsDataDTO{});
+wire::NotificationsDataDTO LoadNotifications(Database& db, std::string_view gameId) {
+  return LoadVersioned<wire::NotificationsDataDTO>(db, "SELECT record FROM notification_sets WHERE game_id = ?1", gameId)
+      .value_or(wire::NotificationsDataDTO{});
 }
 
-void SaveNotifications(Database& db, std::string_view gameId, const network::NotificationsDataDTO& set) {
+void SaveNotifications(Database& db, std::string_view gameId, const wire::NotificationsDataDTO& set) {
   SaveVersioned(db,
                 "INSERT INTO notification_sets (game_id, version, record) VALUES (?1, ?2, ?3) "
                 "ON CONFLICT (game_id) DO UPDATE SET version = ?2, record = ?3",

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "network/client/GameSettingsDTO.h"
-#include "network/client/MoreGamesRecords.h"
-#include "network/client/NotificationRecords.h"
+#include "wire/GameSettingsDTO.h"
+#include "wire/MoreGamesRecords.h"
+#include "wire/NotificationRecords.h"
 
 namespace server {
 
@@ -25,16 +25,16 @@ void SeedCatalog(Database& db, std::string_view storeId, std::int64_t nowMs);
 std::optional<std::string> FindGame(Database& db, std::string_view gameId);
 // As FindGame, refusing UNKNOWN_GAME.
 std::string RequireGame(Database& db, std::string_view gameId);
-void AddGame(Database& db, const network::GameItem& game);
-std::vector<network::GameItem> ListGames(Database& db);
+void AddGame(Database& db, const wire::GameItem& game);
+std::vector<wire::GameItem> ListGames(Database& db);
 std::optional<std::vector<std::uint8_t>> GameIcon(Database& db, std::string_view gameId);
 
-network::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId);
-void SaveSettings(Database& db, std::string_view gameId, network::GameSettingsDTO settings);
+wire::GameSettingsDTO LoadSettings(Database& db, std::string_view gameId);
+void SaveSettings(Database& db, std::string_view gameId, wire::GameSettingsDTO settings);
 
 // The game's notification set; version 0 and no list when it has none.
-network::NotificationsDataDTO LoadNotifications(Database& db, std::string_view gameId);
-void SaveNotifications(Database& db, std::string_view gameId, const network::NotificationsDataDTO& set);
+wire::NotificationsDataDTO LoadNotifications(Database& db, std::string_view gameId);
+void SaveNotifications(Database& db, std::string_view gameId, const wire::NotificationsDataDTO& set);
 
 // Cash-out options, kept as named decimal texts ("pointsPerUsd", "usdPerEth", "feeUsdPayPal",
 // "available.PayPal", ...).

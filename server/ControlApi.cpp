@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
-#include "network/client/JsonValue.h"
 #include "server/Catalog.h"
 #include "server/EmailCodes.h"
 #include "server/ForcedReplies.h"
@@ -13,6 +12,7 @@
 #include "server/Sessions.h"
 #include "server/Users.h"
 #include "server/Validation.h"
+#include "wire/JsonValue.h"
 
 namespace server {
 
@@ -56,9 +56,9 @@ std::string GameOf(Database& db, const json& body) {
 // their current values.
 template <typename R>
 void Overlay(R& record, const json& partial) {
-  auto doc = network::JsonValue::Parse(partial.dump());
+  auto doc = wire::JsonValue::Parse(partial.dump());
   std::string path;
-  if (!doc || !network::json_detail::Read(*doc, record, path))
+  if (!doc || !wire::json_detail::Read(*doc, record, path))
     throw ControlError{400, "unreadable member" + (path.empty() ? std::string() : " " + path.substr(1))};
 }
 
@@ -227,7 +227,7 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               int oldVersion = set.Version;
               json partial = body;
               partial.erase("gameId");
-              set.List = std::vector<network::Notification>();
+              set.List = std::vector<wire::Notification>();
               Overlay(set, partial);
               if (!partial.contains("Version")) set.Version = oldVersion + 1;
               SaveNotifications(db, game, set);
@@ -310,7 +310,7 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
                                    : value.is_boolean() ? std::string(value.get<bool>() ? "1" : "0")
                                    : value.is_number() ? value.dump()
                                                        : std::string();
-                if (text.empty() || !network::Decimal::Parse(text)) throw ControlError{400, "option " + name + " needs a number"};
+                if (text.empty() || !wire::Decimal::Parse(text)) throw ControlError{400, "option " + name + " needs a number"};
                 SetWithdrawOption(db, name, text);
               }
               return json::object();
@@ -371,7 +371,7 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
             }));
 
   http.Post("/control/addGame", route([&](const httplib::Request&, const json& body) {
-              network::GameItem game;
+              wire::GameItem game;
               game.GameId = TextMember(body, "GameId");
               game.StoreId = TextMember(body, "StoreId");
               game.GameName = TextMember(body, "GameName");

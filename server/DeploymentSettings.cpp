@@ -1,11 +1,11 @@
 #include "server/DeploymentSettings.h"
 
 #include "engine/FileIo.h"
-#include "network/client/NetworkConfig.h"
+#include "wire/DeploymentFile.h"
 
 namespace server {
 
-std::filesystem::path DeploymentSettings::DefaultFile() { return network::NetworkConfig::DefaultFile(); }
+std::filesystem::path DeploymentSettings::DefaultFile() { return wire::DeploymentFile(); }
 
 std::optional<DeploymentSettings> DeploymentSettings::LoadFile(const std::filesystem::path& file, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<DeploymentSettings> {
@@ -15,7 +15,7 @@ std::optional<DeploymentSettings> DeploymentSettings::LoadFile(const std::filesy
   auto text = engine::ReadWholeFile(file);
   if (!text.Ok()) return fail("cannot be read");
   std::string why;
-  auto settings = network::FromJson<DeploymentSettings>(text.data, &why);
+  auto settings = wire::FromJson<DeploymentSettings>(text.data, &why);
   if (!settings) return fail(why);
   if (settings->passPhrase.empty()) return fail("passPhrase is empty");
   return settings;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
 namespace server {
 

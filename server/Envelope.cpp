@@ -1,20 +1,15 @@
 #include "server/Envelope.h"
 
-#include "network/client/BaseHTTPService.h"
-#include "network/client/StringCipher.h"
+#include "wire/Envelope.h"
 
 namespace server {
 
 std::optional<std::string> Envelope::Open(std::string_view body) const {
-  auto envelope = network::FromJson<network::BaseHTTPService::EncryptedData>(body);
-  if (!envelope || !envelope->data) return std::nullopt;
-  return network::StringCipher::TryDecrypt(*envelope->data, passPhrase_);
+  wire::OpenedEnvelope opened = wire::OpenEnvelope(body, passPhrase_);
+  if (opened.kind != wire::OpenedEnvelope::Kind::Text) return std::nullopt;
+  return std::move(opened.text);
 }
 
-std::string Envelope::Seal(std::string_view plain) const {
-  network::BaseHTTPService::EncryptedData envelope;
-  envelope.data = network::StringCipher::Encrypt(plain, passPhrase_);
-  return network::ToJson(envelope);
-}
+std::string Envelope::Seal(std::string_view plain) const { return wire::SealEnvelope(plain, passPhrase_); }
 
 }  // namespace server

@@ -1,4 +1,5 @@
-// The enciphered envelope of every request and reply body: {"data": StringCipher text}.
+// The server's side of the enciphered envelope (wire/Envelope.h) under the deployment's pass
+// phrase.
 #pragma once
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ class Envelope {
   // The deciphered content of a request body; nothing when the body is not an envelope with
   // data, or the data does not decipher under the pass phrase.
   std::optional<std::string> Open(std::string_view body) const;
-  // The envelope of a reply text (throws network::CipherError only when the random
+  // The envelope of a reply text (throws wire::CipherError only when the random
   // generator fails).
   std::string Seal(std::string_view plain) const;
 

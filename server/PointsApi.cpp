@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "network/client/PointsSyncDTO.h"
-#include "network/client/UserRecords.h"
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
@@ -14,6 +12,8 @@
 #include "server/Times.h"
 #include "server/Users.h"
 #include "server/Validation.h"
+#include "wire/PointsSyncDTO.h"
+#include "wire/UserRecords.h"
 
 namespace server {
 
@@ -35,7 +35,7 @@ const char* KindName(BatchKind kind) {
   return "register";
 }
 
-network::UserResponse Credit(ServerContext& context, const ApiRequest& request, const network::PointsSyncDTO& batch,
+wire::UserResponse Credit(ServerContext& context, const ApiRequest& request, const wire::PointsSyncDTO& batch,
                              BatchKind kind) {
   auto& db = context.db;
   std::int64_t now = context.NowMs();
@@ -52,7 +52,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
   if (seen.Step()) throw Refusal(codes::ALREADY_SYNCED);
 
   std::int64_t points = batch.Points, surveyPoints = batch.SurveyPoints;
-  if (points < 0 || surveyPoints < 0 || points + surveyPoints <= 0 || batch.eCPM < network::Decimal())
+  if (points < 0 || surveyPoints < 0 || points + surveyPoints <= 0 || batch.eCPM < wire::Decimal())
     throw Refusal(codes::INVALID_POINTS);
 
   GameDataRow data = LoadGameData(db, user.id, game, now);
@@ -120,7 +120,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
       .Run();
 
   auto updated = LoadUser(db, user.id);
-  network::UserResponse response;
+  wire::UserResponse response;
   response.Succeeded = true;
   response.User = UserRecord(db, *updated, game, session.loginProvider, now);
   response.GameUserData = response.User->gameData;
@@ -132,7 +132,7 @@ network::UserResponse Credit(ServerContext& context, const ApiRequest& request, 
 void AddPointsRoutes(Router& router, ServerContext& context) {
   auto route = [&context](bool isSync) {
     return [&context, isSync](const ApiRequest& request, ApiReply&) {
-      auto batch = network::FromJson<network::PointsSyncDTO>(request.body);
+      auto batch = wire::FromJson<wire::PointsSyncDTO>(request.body);
       return context.db.Transact([&] {
         if (!batch) {
           RequireSession(context.db, request.sessionTokens, context.NowMs());
@@ -143,8 +143,8 @@ void AddPointsRoutes(Router& router, ServerContext& context) {
       });
     };
   };
-  router.Add<network::UserResponse>("POST", "api/user/RegisterPoints", route(false));
-  router.Add<network::UserResponse>("POST", "api/user/SyncOfflinePoints", route(true));
+  router.Add<wire::UserResponse>("POST", "api/user/RegisterPoints", route(false));
+  router.Add<wire::UserResponse>("POST", "api/user/SyncOfflinePoints", route(true));
 }
 
 }  // namespace server

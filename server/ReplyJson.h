@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "network/client/JsonRecord.h"
+#include "wire/JsonRecord.h"
 
 namespace server {
 
@@ -13,7 +13,7 @@ concept HasErrorMessage = requires(R r) { r.ErrorMessage; };
 template <typename R>
 struct WithErrorMessage {
   const R& record;
-  network::Text ErrorMessage;
+  wire::Text ErrorMessage;
 
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {
@@ -25,13 +25,13 @@ struct WithErrorMessage {
 template <typename R>
 std::string ReplyJson(const R& record, const std::string& code = {}) {
   if constexpr (HasErrorMessage<R>) {
-    if (code.empty()) return network::ToJson(record);
+    if (code.empty()) return wire::ToJson(record);
     R copy = record;
     copy.ErrorMessage = code;
-    return network::ToJson(copy);
+    return wire::ToJson(copy);
   } else {
-    WithErrorMessage<R> wrapped{record, code.empty() ? network::Text() : network::Text(code)};
-    return network::ToJson(wrapped);
+    WithErrorMessage<R> wrapped{record, code.empty() ? wire::Text() : wire::Text(code)};
+    return wire::ToJson(wrapped);
   }
 }
 

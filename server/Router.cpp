@@ -1,6 +1,6 @@
 #include "server/Router.h"
 
-#include "network/client/JsonValue.h"
+#include "wire/JsonValue.h"
 
 namespace server {
 
@@ -8,7 +8,7 @@ namespace {
 
 struct BareReply {
   bool Succeeded = false;
-  network::Text ErrorMessage;
+  wire::Text ErrorMessage;
   template <typename Self, typename Visit>
   static void VisitMembers(Self& self, Visit&& visit) {
     visit("Succeeded", self.Succeeded);
@@ -20,7 +20,7 @@ struct BareReply {
 
 std::optional<std::string> ApiRequest::Query(std::string_view key) const {
   for (const auto& [k, v] : query)
-    if (network::EqualsIgnoreAsciiCase(k, key)) return v;
+    if (wire::EqualsIgnoreAsciiCase(k, key)) return v;
   return std::nullopt;
 }
 
@@ -34,7 +34,7 @@ ApiReply Router::Bare(const std::string& code) {
   ApiReply reply;
   reply.code = code;
   reply.status = codes::HttpStatusFor(code);
-  reply.json = network::ToJson(BareReply{false, code});
+  reply.json = wire::ToJson(BareReply{false, code});
   return reply;
 }
 

@@ -1,15 +1,15 @@
 // The configuration fetch and the network's games list: open to everyone, no session.
-#include "network/client/AuthRecords.h"
-#include "network/client/MoreGamesRecords.h"
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
 #include "server/Validation.h"
+#include "wire/AuthRecords.h"
+#include "wire/MoreGamesRecords.h"
 
 namespace server {
 
 void AddStatusRoutes(Router& router, ServerContext& context) {
-  router.Add<network::AuthenticationResponse>(
+  router.Add<wire::AuthenticationResponse>(
       "GET", "api/ServerStatus/status", [&context](const ApiRequest& request, ApiReply&) {
         auto gameId = request.Query("gameId");
         if (!gameId || gameId->empty()) throw Refusal(codes::INVALID_REQUEST);
@@ -21,7 +21,7 @@ void AddStatusRoutes(Router& router, ServerContext& context) {
           throw Refusal(codes::INVALID_REQUEST);
         return context.db.Transact([&] {
           std::string game = RequireGame(context.db, *gameId);
-          network::AuthenticationResponse reply;
+          wire::AuthenticationResponse reply;
           reply.Succeeded = true;
           reply.gameSettings = LoadSettings(context.db, game);
           auto notifications = LoadNotifications(context.db, game);
@@ -30,9 +30,9 @@ void AddStatusRoutes(Router& router, ServerContext& context) {
         });
       });
 
-  router.Add<network::MoreGamesResponse>("GET", "api/serverstatus/allgames",
+  router.Add<wire::MoreGamesResponse>("GET", "api/serverstatus/allgames",
                                          [&context](const ApiRequest&, ApiReply&) {
-                                           network::MoreGamesResponse reply;
+                                           wire::MoreGamesResponse reply;
                                            reply.Succeeded = true;
                                            reply.GamesData = context.db.Transact([&] { return ListGames(context.db); });
                                            return reply;

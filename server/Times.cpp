@@ -2,13 +2,13 @@
 
 namespace server {
 
-network::UtcDateTime MsToUtc(std::int64_t unixMs) {
-  return network::UtcDateTime::FromTicksClamped(static_cast<__int128>(network::UtcDateTime::kUnixEpochTicks) +
+wire::UtcDateTime MsToUtc(std::int64_t unixMs) {
+  return wire::UtcDateTime::FromTicksClamped(static_cast<__int128>(wire::UtcDateTime::kUnixEpochTicks) +
                                             static_cast<__int128>(unixMs) * 10'000);
 }
 
-std::int64_t UtcToMs(network::UtcDateTime time) {
-  return (time.Ticks() - network::UtcDateTime::kUnixEpochTicks) / 10'000;
+std::int64_t UtcToMs(wire::UtcDateTime time) {
+  return (time.Ticks() - wire::UtcDateTime::kUnixEpochTicks) / 10'000;
 }
 
 std::string MsToDateText(std::int64_t unixMs) {

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
 namespace server {
 
 inline constexpr std::int64_t kMsPerHour = 3'600'000;
 
-network::UtcDateTime MsToUtc(std::int64_t unixMs);
-std::int64_t UtcToMs(network::UtcDateTime time);
+wire::UtcDateTime MsToUtc(std::int64_t unixMs);
+std::int64_t UtcToMs(wire::UtcDateTime time);
 // "yyyy-MM-ddTHH:mm:ssZ", the date text of cash-out records.
 std::string MsToDateText(std::int64_t unixMs);
 

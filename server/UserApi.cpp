@@ -1,16 +1,16 @@
 // The profile calls, the connected-games refresh and account deletion, each for the
 // session's account only.
-#include "network/client/StringUtils.h"
-#include "network/client/UserRecords.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
 #include "server/SessionAccount.h"
+#include "wire/StringUtils.h"
+#include "wire/UserRecords.h"
 
 namespace server {
 
 namespace {
 
-using network::UserResponse;
+using wire::UserResponse;
 
 UserResponse AccountReply(ServerContext& context, std::int64_t userId, const Session& session) {
   auto user = LoadUser(context.db, userId);
@@ -37,7 +37,7 @@ void AddUserRoutes(Router& router, ServerContext& context) {
     return context.db.Transact([&] {
       auto account = RequireAccount(context, request);
       const std::string& name = request.body;
-      if (!network::StringUtils::IsValidUsername(name)) throw Refusal(codes::INVALID_USERNAME);
+      if (!wire::StringUtils::IsValidUsername(name)) throw Refusal(codes::INVALID_USERNAME);
       if (account.user.username) throw Refusal(codes::USERNAME_ALREADY_SET);
       if (FindUserByUsername(context.db, name)) throw Refusal(codes::USERNAME_TAKEN);
       try {
@@ -59,7 +59,7 @@ void AddUserRoutes(Router& router, ServerContext& context) {
     return context.db.Transact([&] {
       auto account = RequireAccount(context, request);
       const std::string& name = request.body;
-      if (!network::StringUtils::IsValidUsername(name)) throw Refusal(codes::INVALID_REFERRAL);
+      if (!wire::StringUtils::IsValidUsername(name)) throw Refusal(codes::INVALID_REFERRAL);
       if (account.user.username && FoldKey(*account.user.username) == FoldKey(name))
         throw Refusal(codes::SELF_REFERRAL_ERROR);
       if (account.user.invitedBy) throw Refusal(codes::REFERRAL_ALREADY_SET);
@@ -83,11 +83,11 @@ void AddUserRoutes(Router& router, ServerContext& context) {
     });
   });
 
-  router.Add<network::UserRefreshGamesResponse>(
+  router.Add<wire::UserRefreshGamesResponse>(
       "GET", "api/user/refreshConnectedGames", [&context](const ApiRequest& request, ApiReply&) {
         return context.db.Transact([&] {
           auto account = RequireAccount(context, request);
-          network::UserRefreshGamesResponse response;
+          wire::UserRefreshGamesResponse response;
           response.Succeeded = true;
           response.GamePoints = static_cast<int>(account.user.gamePoints);
           response.ConnectedGames = ConnectedGames(context.db, account.user.id);
@@ -96,7 +96,7 @@ void AddUserRoutes(Router& router, ServerContext& context) {
       });
 
   router.Add<UserResponse>("POST", "api/user/deleteAccount", [&context](const ApiRequest& request, ApiReply& reply) {
-    auto body = network::FromJson<network::DeleteAccountDTO>(request.body);
+    auto body = wire::FromJson<wire::DeleteAccountDTO>(request.body);
     if (!body) throw Refusal(codes::INVALID_REQUEST);
     return context.db.Transact([&] {
       auto account = RequireAccount(context, request);

@@ -191,8 +191,8 @@ void SaveGameData(Database& db, std::int64_t userId, std::string_view gameId, co
       .Run();
 }
 
-network::GameUserData GameUserDataRecord(const GameDataRow& data) {
-  network::GameUserData record;
+wire::GameUserData GameUserDataRecord(const GameDataRow& data) {
+  wire::GameUserData record;
   record.EnergyCount = data.energy;
   record.PointsHeight = data.pointsHeight;
   record.RechargeTimestamp = MsToUtc(data.rechargeAt);
@@ -200,9 +200,9 @@ network::GameUserData GameUserDataRecord(const GameDataRow& data) {
   return record;
 }
 
-network::User UserRecord(Database& db, const UserRow& user, std::string_view gameId, std::string_view loginProvider,
+wire::User UserRecord(Database& db, const UserRow& user, std::string_view gameId, std::string_view loginProvider,
                          std::int64_t nowMs) {
-  network::User record;
+  wire::User record;
   record.Email = user.email;
   record.Username = user.username;
   record.GoogleProviderId = IdentitySubject(db, user.id, "google");

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/client/UserRecords.h"
+#include "wire/UserRecords.h"
 
 namespace server {
 
@@ -72,8 +72,8 @@ std::vector<std::string> ConnectedGames(Database& db, std::int64_t userId);
 GameDataRow LoadGameData(Database& db, std::int64_t userId, std::string_view gameId, std::int64_t nowMs);
 void SaveGameData(Database& db, std::int64_t userId, std::string_view gameId, const GameDataRow& data);
 
-network::GameUserData GameUserDataRecord(const GameDataRow& data);
-network::User UserRecord(Database& db, const UserRow& user, std::string_view gameId, std::string_view loginProvider,
+wire::GameUserData GameUserDataRecord(const GameDataRow& data);
+wire::User UserRecord(Database& db, const UserRow& user, std::string_view gameId, std::string_view loginProvider,
                          std::int64_t nowMs);
 
 }  // namespace server

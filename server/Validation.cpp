@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "engine/crypto/Base64.h"
-#include "network/client/StringUtils.h"
+#include "wire/StringUtils.h"
 
 namespace server {
 
@@ -27,7 +27,7 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i) {
 }  // namespace
 
 bool IsAcceptableEmail(std::string_view email) {
-  return email.size() <= kMaxEmailLength && network::StringUtils::IsValidEmail(email);
+  return email.size() <= kMaxEmailLength && wire::StringUtils::IsValidEmail(email);
 }
 
 std::optional<std::string> DecodePassword(std::string_view base64) {
@@ -37,17 +37,17 @@ std::optional<std::string> DecodePassword(std::string_view base64) {
   return engine::BytesToString(*bytes);
 }
 
-bool IsAcceptableNewPassword(std::string_view password) { return network::StringUtils::isValidPassword(password); }
+bool IsAcceptableNewPassword(std::string_view password) { return wire::StringUtils::isValidPassword(password); }
 
 std::optional<std::string> NormaliseVerificationCode(std::string_view code) {
-  if (!network::StringUtils::IsValidVerificationCode(code)) return std::nullopt;
+  if (!wire::StringUtils::IsValidVerificationCode(code)) return std::nullopt;
   std::string digits;
   for (size_t i = 0; i < code.size();) {
     auto cp = NextCodePoint(code, i);
-    if (!cp || !network::StringUtils::IsUnicodeDecimalDigit(*cp)) return std::nullopt;
+    if (!cp || !wire::StringUtils::IsUnicodeDecimalDigit(*cp)) return std::nullopt;
     // Decimal digits come in runs of ten from zero; the run's start gives the value.
     char32_t start = *cp;
-    while (start > 0 && network::StringUtils::IsUnicodeDecimalDigit(start - 1)) --start;
+    while (start > 0 && wire::StringUtils::IsUnicodeDecimalDigit(start - 1)) --start;
     digits += static_cast<char>('0' + (*cp - start) % 10);
   }
   if (digits.size() != 6) return std::nullopt;

@@ -3,14 +3,14 @@
 // (nine decimals) from the options the control API may change.
 #include <climits>
 
-#include "network/client/StringUtils.h"
-#include "network/client/WithdrawRecords.h"
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
 #include "server/SessionAccount.h"
 #include "server/Times.h"
 #include "server/Users.h"
+#include "wire/StringUtils.h"
+#include "wire/WithdrawRecords.h"
 
 namespace server {
 
@@ -23,8 +23,8 @@ constexpr std::int64_t kMinimumPoints = 20'000;
 Fixed OptionFixed(Database& db, const std::string& name, Fixed fallback) {
   auto text = WithdrawOption(db, name);
   if (!text) return fallback;
-  auto d = network::Decimal::Parse(*text);
-  if (!d || *d < network::Decimal()) return fallback;
+  auto d = wire::Decimal::Parse(*text);
+  if (!d || *d < wire::Decimal()) return fallback;
   Fixed m = d->mantissa();
   int scale = d->scale();
   for (; scale < 9; ++scale) m *= 10;
@@ -32,9 +32,9 @@ Fixed OptionFixed(Database& db, const std::string& name, Fixed fallback) {
   return m;
 }
 
-network::Decimal ToDecimal(Fixed value) {
+wire::Decimal ToDecimal(Fixed value) {
   if (value < 0) value = 0;
-  return network::Decimal::FromParts(value, 9).value_or(network::Decimal());
+  return wire::Decimal::FromParts(value, 9).value_or(wire::Decimal());
 }
 
 bool Available(Database& db, std::string_view type) {
@@ -67,12 +67,12 @@ Quote QuoteFor(Database& db, std::int64_t points, std::string_view type, std::st
   return q;
 }
 
-bool CurrencyFits(network::WithdrawType type, network::Currency currency) {
+bool CurrencyFits(wire::WithdrawType type, wire::Currency currency) {
   switch (type) {
-    case network::WithdrawType::Coinbase: return currency == network::Currency::BTC;
-    case network::WithdrawType::PayPal: return currency == network::Currency::USD;
-    case network::WithdrawType::Blockchain:
-      return currency == network::Currency::ETH || currency == network::Currency::USDT;
+    case wire::WithdrawType::Coinbase: return currency == wire::Currency::BTC;
+    case wire::WithdrawType::PayPal: return currency == wire::Currency::USD;
+    case wire::WithdrawType::Blockchain:
+      return currency == wire::Currency::ETH || currency == wire::Currency::USDT;
   }
   return false;
 }
@@ -95,13 +95,13 @@ constexpr const char* kWithdrawColumns =
     "withdraw_type, currency, address, total_credits, estimated_cost, payout, status, is_flagged, flag_message, "
     "is_sent, is_verified, transaction_id, error_message, created_at";
 
-network::WithdrawPendingDTO PendingRecord(const Statement& st) {
-  network::WithdrawPendingDTO w;
+wire::WithdrawPendingDTO PendingRecord(const Statement& st) {
+  wire::WithdrawPendingDTO w;
   w.WithdrawType = st.Text(0);
   w.Type = st.Text(1);
   w.WalletAddressOrEmail = st.Text(2);
   w.TotalCredits = static_cast<int>(std::min<std::int64_t>(st.Int64(3), INT_MAX));
-  w.EstimatedCost = network::Decimal::Parse(st.Text(4)).value_or(network::Decimal());
+  w.EstimatedCost = wire::Decimal::Parse(st.Text(4)).value_or(wire::Decimal());
   w.isFlagged = st.Bool(7);
   w.FlagMessage = st.OptionalText(8);
   w.isSent = st.Bool(9);
@@ -112,21 +112,21 @@ network::WithdrawPendingDTO PendingRecord(const Statement& st) {
   return w;
 }
 
-network::WithdrawData HistoryRecord(const Statement& st) {
-  network::WithdrawData w;
+wire::WithdrawData HistoryRecord(const Statement& st) {
+  wire::WithdrawData w;
   w.WithdrawType = st.Text(0);
   w.Type = st.Text(1);
   w.WalletAddressOrEmail = st.Text(2);
   w.AmountCredits = static_cast<int>(std::min<std::int64_t>(st.Int64(3), INT_MAX));
-  w.Cost = network::Decimal::Parse(st.Text(4)).value_or(network::Decimal()).ToDouble();
-  w.Payout = network::Decimal::Parse(st.Text(5)).value_or(network::Decimal());
+  w.Cost = wire::Decimal::Parse(st.Text(4)).value_or(wire::Decimal()).ToDouble();
+  w.Payout = wire::Decimal::Parse(st.Text(5)).value_or(wire::Decimal());
   w.isSucceded = st.Text(6) == "succeeded";
   w.TransactionID = st.OptionalText(11);
   w.Date = MsToDateText(st.Int64(13));
   return w;
 }
 
-std::optional<network::WithdrawPendingDTO> PendingOf(Database& db, std::int64_t userId) {
+std::optional<wire::WithdrawPendingDTO> PendingOf(Database& db, std::int64_t userId) {
   auto st = db.Prepare(std::string("SELECT ") + kWithdrawColumns +
                        " FROM withdrawals WHERE user_id = ?1 AND status = 'pending'");
   st.Bind(1, userId);
@@ -136,10 +136,10 @@ std::optional<network::WithdrawPendingDTO> PendingOf(Database& db, std::int64_t 
 
 UserRow RequireUser(ServerContext& context, const ApiRequest& request) { return RequireAccount(context, request).user; }
 
-network::WithdrawHistoryResponse History(ServerContext& context, const ApiRequest& request, bool withRows) {
+wire::WithdrawHistoryResponse History(ServerContext& context, const ApiRequest& request, bool withRows) {
   return context.db.Transact([&] {
     UserRow user = RequireUser(context, request);
-    network::WithdrawHistoryResponse response;
+    wire::WithdrawHistoryResponse response;
     response.Succeeded = true;
     auto count = context.db.Prepare("SELECT COUNT(*) FROM withdrawals WHERE user_id = ?1 AND status != 'pending'");
     count.Bind(1, user.id);
@@ -149,7 +149,7 @@ network::WithdrawHistoryResponse History(ServerContext& context, const ApiReques
                                    " FROM withdrawals WHERE user_id = ?1 AND status != 'pending' "
                                    "ORDER BY completed_at DESC, id DESC LIMIT 100");
       st.Bind(1, user.id);
-      std::vector<network::WithdrawData> rows;
+      std::vector<wire::WithdrawData> rows;
       while (st.Step()) rows.push_back(HistoryRecord(st));
       response.Withdraws = std::move(rows);
     }
@@ -160,12 +160,12 @@ network::WithdrawHistoryResponse History(ServerContext& context, const ApiReques
 }  // namespace
 
 void AddWithdrawRoutes(Router& router, ServerContext& context) {
-  router.Add<network::WithdrawPriceResponse>(
+  router.Add<wire::WithdrawPriceResponse>(
       "GET", "api/withdraw/getWithdrawPriceQuotes", [&context](const ApiRequest& request, ApiReply&) {
         return context.db.Transact([&] {
           UserRow user = RequireUser(context, request);
           auto& db = context.db;
-          network::WithdrawPriceResponse response;
+          wire::WithdrawPriceResponse response;
           response.Succeeded = true;
           response.CreditsToETH = ToDecimal(QuoteFor(db, user.gamePoints, "Blockchain", "ETH").payout);
           response.CreditsToUSDT = ToDecimal(QuoteFor(db, user.gamePoints, "Blockchain", "USDT").payout);
@@ -178,22 +178,22 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
         });
       });
 
-  router.Add<network::RequestWithdrawResponse>(
+  router.Add<wire::RequestWithdrawResponse>(
       "POST", "api/withdraw/requestWithdraw", [&context](const ApiRequest& request, ApiReply&) {
-        auto body = network::FromJson<network::RequestWithdrawData>(request.body);
+        auto body = wire::FromJson<wire::RequestWithdrawData>(request.body);
         return context.db.Transact([&] {
           UserRow user = RequireUser(context, request);
           auto& db = context.db;
           if (!body) throw Refusal(codes::INVALID_REQUEST);
-          auto type = network::ParseWithdrawType(body->WithdrawType.value_or(""));
-          auto currency = network::ParseCurrency(body->Currency.value_or(""));
+          auto type = wire::ParseWithdrawType(body->WithdrawType.value_or(""));
+          auto currency = wire::ParseCurrency(body->Currency.value_or(""));
           if (!type || !currency || !CurrencyFits(*type, *currency)) throw Refusal(codes::WITHDRAW_INVALID_REQUEST);
           std::string address = body->WalletAddressOrEmail.value_or("");
-          bool addressOk = *type == network::WithdrawType::Blockchain ? network::StringUtils::IsValidERC20Wallet(address)
-                                                                      : network::StringUtils::IsValidEmail(address);
+          bool addressOk = *type == wire::WithdrawType::Blockchain ? wire::StringUtils::IsValidERC20Wallet(address)
+                                                                      : wire::StringUtils::IsValidEmail(address);
           if (!addressOk || address.size() > 254) throw Refusal(codes::WITHDRAW_INVALID_ADDRESS);
-          std::string typeName(network::WithdrawTypeName(*type));
-          std::string currencyName(network::CurrencyName(*currency));
+          std::string typeName(wire::WithdrawTypeName(*type));
+          std::string currencyName(wire::CurrencyName(*currency));
           if (!Available(db, typeName)) throw Refusal(codes::WITHDRAW_METHOD_UNAVAILABLE);
           if (!IsVerified(db, user)) throw Refusal(codes::WITHDRAW_NOT_VERIFIED);
           if (PendingOf(db, user.id)) throw Refusal(codes::WITHDRAW_ALREADY_PENDING);
@@ -220,7 +220,7 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
               .Bind(9, now)
               .Run();
           SetGamePoints(db, user.id, 0);
-          network::RequestWithdrawResponse response;
+          wire::RequestWithdrawResponse response;
           response.Succeeded = true;
           response.withdrawData = PendingOf(db, user.id);
           return response;
@@ -228,23 +228,23 @@ void AddWithdrawRoutes(Router& router, ServerContext& context) {
       });
 
   // Succeeded says whether a cash-out is pending; none is refused with NO_PENDING_WITHDRAW.
-  router.Add<network::PendingWithdrawResponse>(
+  router.Add<wire::PendingWithdrawResponse>(
       "GET", "api/withdraw/getUserPendingWithdraw", [&context](const ApiRequest& request, ApiReply&) {
         return context.db.Transact([&] {
           UserRow user = RequireUser(context, request);
           auto pending = PendingOf(context.db, user.id);
           if (!pending) throw Refusal(codes::NO_PENDING_WITHDRAW);
-          network::PendingWithdrawResponse response;
+          wire::PendingWithdrawResponse response;
           response.Succeeded = true;
           response.pendingWithdraw = std::move(pending);
           return response;
         });
       });
 
-  router.Add<network::WithdrawHistoryResponse>(
+  router.Add<wire::WithdrawHistoryResponse>(
       "GET", "api/withdraw/getWithdrawHistoryCount",
       [&context](const ApiRequest& request, ApiReply&) { return History(context, request, false); });
-  router.Add<network::WithdrawHistoryResponse>(
+  router.Add<wire::WithdrawHistoryResponse>(
       "GET", "api/withdraw/getWithdrawHistory",
       [&context](const ApiRequest& request, ApiReply&) { return History(context, request, true); });
 }

@@ -1,6 +1,7 @@
 // Stable handles to objects kept in a vector: an index plus a generation, so a handle to a
 // removed object tests dead and never reaches the object that reused its slot.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ class SlotMap {
   }
   Id IdAt(std::uint32_t index) const { return {index, slots_[index].generation}; }
   std::uint32_t Capacity() const { return static_cast<std::uint32_t>(slots_.size()); }
-  size_t Size() const { return size_; }
+  std::size_t Size() const { return size_; }
 
   // Calls f(id, value) for every live object in slot order.
   template <typename F>
@@ -89,7 +90,7 @@ class SlotMap {
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
-  size_t size_ = 0;
+  std::size_t size_ = 0;
 };
 
 }  // namespace engine::render

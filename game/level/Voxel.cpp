@@ -11,6 +11,8 @@
 
 namespace game {
 
+DestructibleObject* Voxel::Model() const { return model_.Get(); }
+
 void Voxel::Bind(DestructibleObject* model, VoxelIndex index) {
   model_ = model;
   index_ = index;

@@ -35,7 +35,7 @@ class Voxel : public engine::Component, public ITick {
   engine::render::MeshRenderer* Renderer() const;
   engine::SphereCollider* Collider() const;
   VoxelIndex Index() const { return index_; }
-  DestructibleObject* Model() const { return model_.Get(); }
+  DestructibleObject* Model() const;
   void Bind(DestructibleObject* model, VoxelIndex index);
 
  private:

@@ -36,7 +36,7 @@ void BaseHTTPService::Get(std::string endpoint, ResultHandler resultHandler, boo
   GetCall(std::move(endpoint), shouldDecrypt, std::move(resultHandler)).Start();
 }
 
-void BaseHTTPService::Post(std::string endpoint, Text jsonData, ResultHandler resultHandler, bool useEncryption,
+void BaseHTTPService::Post(std::string endpoint, wire::Text jsonData, ResultHandler resultHandler, bool useEncryption,
                            bool shouldDecrypt) {
   bool failed = false;
   auto body = MakeBody(jsonData, useEncryption, &failed);
@@ -50,7 +50,7 @@ BaseHTTPService::Call BaseHTTPService::GetCall(std::string endpoint, bool should
                   std::move(resultHandler));
 }
 
-BaseHTTPService::Call BaseHTTPService::PostCall(std::string endpoint, Text jsonData, bool shouldDecrypt,
+BaseHTTPService::Call BaseHTTPService::PostCall(std::string endpoint, wire::Text jsonData, bool shouldDecrypt,
                                                 ResultHandler resultHandler) {
   return MakeCall(engine::HttpMethod::Post, std::move(endpoint), std::move(jsonData), false, shouldDecrypt,
                   std::move(resultHandler));
@@ -106,38 +106,27 @@ std::string BaseHTTPService::EscapeQueryValue(std::string_view value) {
   return out;
 }
 
-std::optional<std::string> BaseHTTPService::MakeBody(const Text& jsonData, bool useEncryption, bool* failed) {
+std::optional<std::string> BaseHTTPService::MakeBody(const wire::Text& jsonData, bool useEncryption, bool* failed) {
   if (failed) *failed = false;
   if (!jsonData || jsonData->empty()) return std::nullopt;
-  EncryptedData envelope;
-  if (useEncryption) {
-    envelope.data = StringCipher::TryEncrypt(*jsonData, StringCipher::passPhrase());
-    if (!envelope.data) {
-      engine::Log::Error("a request body could not be enciphered");
-      if (failed) *failed = true;
-      return std::nullopt;
-    }
-  } else {
-    envelope.data = *jsonData;
+  if (!useEncryption) return wire::PlainEnvelope(*jsonData);
+  auto body = wire::TrySealEnvelope(*jsonData, StringCipher::passPhrase());
+  if (!body) {
+    engine::Log::Error("a request body could not be enciphered");
+    if (failed) *failed = true;
   }
-  return ToJson(envelope);
+  return body;
 }
 
 ServiceReply BaseHTTPService::decryptData(std::string_view dataResponse, std::string* problem) {
-  auto fail = [&](const char* why) {
-    if (problem) *problem = why;
-    return ServiceReply::Empty();
-  };
-  auto doc = JsonValue::Parse(dataResponse);
-  if (!doc) return fail("not JSON");
-  if (doc->IsNull()) return ServiceReply::Null();
-  if (doc->kind() != JsonValue::Kind::Object) return fail("not an envelope");
-  const JsonValue* data = doc->Find("data");
-  if (!data || data->IsNull()) return ServiceReply::Null();
-  if (data->kind() != JsonValue::Kind::String) return fail("the envelope's data is not text");
-  auto plain = StringCipher::TryDecrypt(data->text(), StringCipher::passPhrase());
-  if (!plain) return fail("the envelope's data does not decipher");
-  return ServiceReply::Text(std::move(*plain));
+  wire::OpenedEnvelope opened = wire::OpenEnvelope(dataResponse, StringCipher::passPhrase());
+  switch (opened.kind) {
+    case wire::OpenedEnvelope::Kind::Null: return ServiceReply::Null();
+    case wire::OpenedEnvelope::Kind::Text: return ServiceReply::Text(std::move(opened.text));
+    case wire::OpenedEnvelope::Kind::Unreadable: break;
+  }
+  if (problem) *problem = opened.problem;
+  return ServiceReply::Empty();
 }
 
 ServiceReply BaseHTTPService::ReadReply(const engine::HttpResponse& response, bool shouldDecrypt, std::string* problem) {

@@ -12,8 +12,9 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/LifetimeGuard.h"
-#include "network/client/JsonRecord.h"
 #include "network/client/ServiceReply.h"
+#include "wire/Envelope.h"
+#include "wire/JsonRecord.h"
 
 namespace network {
 
@@ -22,13 +23,7 @@ class BaseHTTPService {
   using ResultHandler = std::function<void(const ServiceReply&)>;
 
   // The request envelope, both ways.
-  struct EncryptedData {
-    Text data;
-    template <typename Self, typename Visit>
-    static void VisitMembers(Self& self, Visit&& visit) {
-      visit("data", self.data);
-    }
-  };
+  using EncryptedData = wire::EncryptedData;
 
   // A request made but not yet sent.
   class Call {
@@ -50,11 +45,11 @@ class BaseHTTPService {
 
   // endpoint is the path with its query, relative to the server base address.
   void Get(std::string endpoint, ResultHandler resultHandler, bool shouldDecrypt = true);
-  void Post(std::string endpoint, Text jsonData, ResultHandler resultHandler, bool useEncryption = true,
+  void Post(std::string endpoint, wire::Text jsonData, ResultHandler resultHandler, bool useEncryption = true,
             bool shouldDecrypt = true);
   Call GetCall(std::string endpoint, bool shouldDecrypt, ResultHandler resultHandler);
   // jsonData here is the finished body (see MakeBody).
-  Call PostCall(std::string endpoint, Text jsonData, bool shouldDecrypt, ResultHandler resultHandler);
+  Call PostCall(std::string endpoint, wire::Text jsonData, bool shouldDecrypt, ResultHandler resultHandler);
 
   // A query value for an endpoint: everything but unreserved characters percent-encoded.
   static std::string EscapeQueryValue(std::string_view value);
@@ -64,7 +59,7 @@ class BaseHTTPService {
 
   // The POST body: nothing for null or empty data (sent as an empty body), else the envelope
   // of the data (enciphered when asked). Nothing as well when enciphering fails.
-  static std::optional<std::string> MakeBody(const Text& jsonData, bool useEncryption, bool* failed = nullptr);
+  static std::optional<std::string> MakeBody(const wire::Text& jsonData, bool useEncryption, bool* failed = nullptr);
   // Reads an envelope: Null without data, the deciphered text, or Empty when unreadable.
   static ServiceReply decryptData(std::string_view dataResponse, std::string* problem = nullptr);
   // The reply rules: a transport failure is NetworkError; otherwise the body whatever the

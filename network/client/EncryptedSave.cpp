@@ -13,7 +13,7 @@ std::string EncryptedSave::DecryptErrorFree(std::string_view text, std::string_v
 }
 
 bool EncryptedSave::IsJsonNull(std::string_view text) {
-  auto doc = JsonValue::Parse(text);
+  auto doc = wire::JsonValue::Parse(text);
   return doc && doc->IsNull();
 }
 

@@ -9,8 +9,8 @@
 
 #include "engine/Log.h"
 #include "engine/Stores.h"
-#include "network/client/JsonRecord.h"
 #include "network/client/StringCipher.h"
+#include "wire/JsonRecord.h"
 
 namespace network {
 
@@ -19,7 +19,7 @@ class EncryptedSave {
   // Each returns false when nothing was written.
   template <typename T>
   static bool Save(const std::string& key, const T& value) {
-    return Store().SetString(key, ToJson(value));
+    return Store().SetString(key, wire::ToJson(value));
   }
   template <typename T>
   static T Fetch(const std::string& key, T def = T{}) {
@@ -29,7 +29,7 @@ class EncryptedSave {
   }
   template <typename T>
   static bool secureSave(const std::string& key, const T& value) {
-    auto cipher = StringCipher::TryEncrypt(ToJson(value), StringCipher::passPhrase());
+    auto cipher = StringCipher::TryEncrypt(wire::ToJson(value), StringCipher::passPhrase());
     if (!cipher) {
       engine::Log::Error("The value of \"" + key + "\" could not be enciphered; the stored one is kept");
       return false;
@@ -64,7 +64,7 @@ class EncryptedSave {
   static T Read(const std::string& key, const std::string& text, T def) {
     if (IsJsonNull(text)) return def;
     std::string why;
-    auto value = FromJson<T>(text, &why);
+    auto value = wire::FromJson<T>(text, &why);
     if (!value) {
       ReportUnreadable(key, why);
       return def;

@@ -15,10 +15,7 @@ bool IsHttpsBase(const std::string& url) {
 
 }  // namespace
 
-std::filesystem::path NetworkConfig::DefaultFile() {
-  if (const char* env = std::getenv(kEnvironmentVariable); env && *env) return env;
-  return std::filesystem::path(VK_SOURCE_DIR) / "config" / "network.json";
-}
+std::filesystem::path NetworkConfig::DefaultFile() { return wire::DeploymentFile(); }
 
 std::optional<NetworkConfig> NetworkConfig::LoadFile(const std::filesystem::path& file, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<NetworkConfig> {
@@ -30,7 +27,7 @@ std::optional<NetworkConfig> NetworkConfig::LoadFile(const std::filesystem::path
   std::ostringstream text;
   text << in.rdbuf();
   std::string why;
-  auto config = FromJson<NetworkConfig>(text.str(), &why);
+  auto config = wire::FromJson<NetworkConfig>(text.str(), &why);
   if (!config) return fail(why);
   if (std::string problem = config->Validate(); !problem.empty()) return fail(problem);
   return config;

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "network/client/JsonRecord.h"
+#include "wire/DeploymentFile.h"
+#include "wire/JsonRecord.h"
 
 namespace network {
 
@@ -31,7 +32,7 @@ struct NetworkConfig {
   std::string gameIconUrlTemplate;
   std::string quosaNetworkUrl;
 
-  static constexpr const char* kEnvironmentVariable = "VORLAKIN_NETWORK_CONFIG";
+  static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
   // The file named by the environment, else the repository's config/network.json.
   static std::filesystem::path DefaultFile();

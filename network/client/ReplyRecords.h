@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "network/client/ErrorCodes.h"
-#include "network/client/JsonRecord.h"
 #include "network/client/ServiceReply.h"
+#include "wire/JsonRecord.h"
 
 namespace network {
 
@@ -16,7 +16,7 @@ template <typename R>
 R ToCodedResponse(const ServiceReply& reply) {
   if (reply.kind == ServiceReply::Kind::NetworkError) return R::ErrorResponse(ErrorCodes::NETWORK_ERROR);
   if (reply.kind == ServiceReply::Kind::Text)
-    if (auto record = FromJson<std::optional<R>>(reply.text); record && *record) return std::move(**record);
+    if (auto record = wire::FromJson<std::optional<R>>(reply.text); record && *record) return std::move(**record);
   return R::ErrorResponse(ErrorCodes::UNKNOWN_ERROR);
 }
 
@@ -24,7 +24,7 @@ R ToCodedResponse(const ServiceReply& reply) {
 template <typename R>
 R ToUncodedResponse(const ServiceReply& reply) {
   if (reply.kind == ServiceReply::Kind::Text)
-    if (auto record = FromJson<std::optional<R>>(reply.text); record && *record) return std::move(**record);
+    if (auto record = wire::FromJson<std::optional<R>>(reply.text); record && *record) return std::move(**record);
   return R::ErrorResponse();
 }
 
@@ -32,7 +32,7 @@ R ToUncodedResponse(const ServiceReply& reply) {
 template <typename R>
 std::optional<R> ToOptionalRecord(const ServiceReply& reply) {
   if (reply.kind != ServiceReply::Kind::Text) return std::nullopt;
-  auto record = FromJson<std::optional<R>>(reply.text);
+  auto record = wire::FromJson<std::optional<R>>(reply.text);
   return record ? std::move(*record) : std::nullopt;
 }
 

@@ -6,17 +6,17 @@
 
 namespace network {
 
-UtcDateTime TimeUtils::GetCurrentTime() { return UtcDateTime::FromSystemClock(engine::Clock::UtcNow()); }
+wire::UtcDateTime TimeUtils::GetCurrentTime() { return wire::UtcDateTime::FromSystemClock(engine::Clock::UtcNow()); }
 
-bool TimeUtils::isMinutesAgo(UtcDateTime toCheck, std::int64_t minutes) {
-  __int128 limit = static_cast<__int128>(toCheck.Ticks()) + static_cast<__int128>(minutes) * UtcDateTime::kTicksPerMinute;
+bool TimeUtils::isMinutesAgo(wire::UtcDateTime toCheck, std::int64_t minutes) {
+  __int128 limit = static_cast<__int128>(toCheck.Ticks()) + static_cast<__int128>(minutes) * wire::UtcDateTime::kTicksPerMinute;
   return static_cast<__int128>(GetCurrentTime().Ticks()) > limit;
 }
 
-int TimeUtils::secondsUntil(UtcDateTime toCheck) {
-  UtcDateTime now = GetCurrentTime();
+int TimeUtils::secondsUntil(wire::UtcDateTime toCheck) {
+  wire::UtcDateTime now = GetCurrentTime();
   if (now >= toCheck) return -1;
-  std::int64_t seconds = (toCheck.Ticks() - now.Ticks()) / UtcDateTime::kTicksPerSecond;
+  std::int64_t seconds = (toCheck.Ticks() - now.Ticks()) / wire::UtcDateTime::kTicksPerSecond;
   return seconds > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(seconds);
 }
 

@@ -3,18 +3,18 @@
 #pragma once
 #include <cstdint>
 
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
 namespace network {
 
 class TimeUtils {
  public:
-  static UtcDateTime GetCurrentTime();
+  static wire::UtcDateTime GetCurrentTime();
   // True when now is strictly later than toCheck plus the minutes.
-  static bool isMinutesAgo(UtcDateTime toCheck, std::int64_t minutes);
+  static bool isMinutesAgo(wire::UtcDateTime toCheck, std::int64_t minutes);
   // -1 when now is not earlier than toCheck; else the whole seconds until it, the fraction
   // cut off and the count held to the int range.
-  static int secondsUntil(UtcDateTime toCheck);
+  static int secondsUntil(wire::UtcDateTime toCheck);
 };
 
 }  // namespace network

@@ -6,7 +6,7 @@ namespace network {
 
 std::optional<WithdrawPriceQuotesCache> WithdrawPriceQuotesCache::instance;
 
-WithdrawPriceQuotesCache::WithdrawPriceQuotesCache(const WithdrawPriceResponse& reply) {
+WithdrawPriceQuotesCache::WithdrawPriceQuotesCache(const wire::WithdrawPriceResponse& reply) {
   if (!reply.Succeeded) return;
   CreditsToBTC = reply.CreditsToBTC;
   CreditsToETH = reply.CreditsToETH;
@@ -20,7 +20,7 @@ WithdrawPriceQuotesCache::WithdrawPriceQuotesCache(const WithdrawPriceResponse& 
 }
 
 bool WithdrawPriceQuotesCache::IsExpired() const {
-  return !HasData || TimeUtils::GetCurrentTime() > cacheTimestamp.PlusTicks(5 * UtcDateTime::kTicksPerMinute);
+  return !HasData || TimeUtils::GetCurrentTime() > cacheTimestamp.PlusTicks(5 * wire::UtcDateTime::kTicksPerMinute);
 }
 
 }  // namespace network

@@ -6,10 +6,10 @@
 
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
-#include "core/CoreTestHarness.h"
+#include "tests/support/CoreTestHarness.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using analytics::QelvAnalytics;
 using analytics::QelvAnalyticsApplication;

@@ -13,7 +13,7 @@
 #include "analytics/QelvAnalyticsApplication.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using analytics::EventParam;
 using analytics::QelvAnalytics;

@@ -1,4 +1,4 @@
-#include "ReporterTestSupport.h"
+#include "tests/support/ReporterTestSupport.h"
 #include "analytics/reporters/QelvAnalyticsAd.h"
 
 using analytics::QelvAnalyticsAd;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "ReporterTestSupport.h"
+#include "tests/support/ReporterTestSupport.h"
 #include "analytics/EventParam.h"
 #include "analytics/reporters/CustomEvents.h"
 #include "analytics/reporters/QelvAnalyticsGame.h"

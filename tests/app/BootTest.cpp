@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "engine/Stores.h"
 #include "engine/FileIo.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/TextureData.h"
 
 using vktest::ProgramRun;

@@ -10,7 +10,7 @@
 #include "core/QelvProcessState.h"
 #include "engine/Find.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/UiTree.h"
 #include "game/installer/GameInstaller.h"
 #include "game/level/DestructibleObject.h"

@@ -7,7 +7,7 @@
 #include "core/QelvGameCore.h"
 #include "core/QelvProcessState.h"
 #include "core/QelvSingleton.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 namespace vktest {
 struct Needed : core::QelvSingleton<Needed> {};

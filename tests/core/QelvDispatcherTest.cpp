@@ -14,8 +14,8 @@
 #include "core/QelvRoutineRunner.h"
 #include "engine/Find.h"
 #include "engine/Resources.h"
-#include "engine/TempDir.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 #include "engine/TextureData.h"
 
 using core::QelvMainThreadDispatcherPlayMode;

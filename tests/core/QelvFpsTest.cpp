@@ -2,7 +2,7 @@
 
 #include "engine/ui/ImmediateUi.h"
 #include "core/QelvFps.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using core::QelvFps;
 

@@ -9,8 +9,8 @@
 #include "core/QelvGameSettings.h"
 #include "core/QelvGameSettingsSo.h"
 #include "core/QelvProcessState.h"
-#include "engine/TempDir.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 #include "sdk/SimulatedOnlineServices.h"
 
 using core::QelvGameSettings;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analytics/QelvAnalytics.h"
-#include "core/CoreTestHarness.h"
+#include "tests/support/CoreTestHarness.h"
 #include "engine/camera/Camera.h"
 #include "core/QelvFps.h"
 #include "core/QelvGameSettings.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreTestHarness.h"
+#include "tests/support/CoreTestHarness.h"
 #include "engine/haptics/Haptics.h"
 #include "core/QelvPacket.h"
 #include "core/QelvPacketLoader.h"
@@ -12,7 +12,7 @@
 #include "core/QelvSplashScreenController.h"
 #include "engine/Find.h"
 #include "engine/Templates.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using core::QelvPacketLoader;
 using engine::LogLevel;

@@ -7,7 +7,7 @@
 #include "core/QelvProcessState.h"
 #include "core/QelvSceneManager.h"
 #include "core/ScenePathMatch.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using core::QelvSceneManager;
 using engine::LogLevel;

@@ -7,7 +7,7 @@
 #include "core/QelvProcessState.h"
 #include "core/QelvRootForSingletons.h"
 #include "core/QelvSingleton.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 namespace vktest {
 struct TestService : core::QelvSingleton<TestService> {

@@ -9,7 +9,7 @@
 #include "core/YqCollectHelper.h"
 #include "core/YqMultiKeyDictionary.h"
 #include "core/YqSerializedDictionary.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using core::YqCollectHelper;
 

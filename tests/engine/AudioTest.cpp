@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/ExpectNear.h"
+#include "tests/support/ExpectNear.h"
 
 #include <utility>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/ExpectNear.h"
+#include "tests/support/ExpectNear.h"
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
 

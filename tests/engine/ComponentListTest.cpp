@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <thread>
 
-#include "engine/HttpTestServer.h"
+#include "tests/support/HttpTestServer.h"
 #include "engine/Log.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/LifetimeGuard.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Find.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -9,7 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/Spawn.h"
 #include "engine/Url.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/Image.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/Platform.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"
 #include "engine/render/Image.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Font.h"
 

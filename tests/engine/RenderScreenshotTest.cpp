@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/PixelProbe.h"
 #include "engine/render/RenderSystem.h"

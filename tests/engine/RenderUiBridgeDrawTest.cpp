@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Viewport.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/SceneRenderer.h"

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Viewport.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"

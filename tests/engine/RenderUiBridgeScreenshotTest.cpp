@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TempDir.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/render/PixelProbe.h"
 #include "engine/render/SceneRenderer.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Resources.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/Task.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

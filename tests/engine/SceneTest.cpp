@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Find.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

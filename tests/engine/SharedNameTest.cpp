@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/SharedName.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 

@@ -16,7 +16,7 @@
 
 #include "engine/Log.h"
 #include "engine/Stores.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 

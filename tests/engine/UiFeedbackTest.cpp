@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/audio/Audio.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Viewport.h"

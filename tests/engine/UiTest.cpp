@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Viewport.h"
 #include "engine/input/InputSystem.h"
 #include "engine/tween/Tweens.h"

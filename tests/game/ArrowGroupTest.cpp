@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/tween/Tweens.h"
 #include "game/view/ArrowGroup.h"
 

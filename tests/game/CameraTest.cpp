@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/IGameState.h"
 #include "engine/camera/VirtualCamera.h"
 #include "game/cameras/CamController.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/utils/Extension.h"
 #include "game/utils/ExtensionComponent.h"
 #include "game/utils/ExtensionMesh.h"

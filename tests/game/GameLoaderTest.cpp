@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/CoreTestHarness.h"
+#include "tests/support/CoreTestHarness.h"
 #include "core/QelvGameSettingsSo.h"
 #include "engine/Find.h"
 #include "engine/Templates.h"

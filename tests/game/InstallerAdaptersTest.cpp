@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SkinTestSupport.h"
+#include "tests/support/SkinTestSupport.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
 #include "game/installer/LevelAdapters.h"

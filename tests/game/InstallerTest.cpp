@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/Canvas.h"
 #include "game/cameras/CamBase.h"

@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "game/level/coins/CoinFlight.h"
 #include "game/level/coins/CoinsController.h"
 
@@ -113,7 +113,7 @@ TEST_F(LevelCoinsTest, TheIconsScaleSettlesEvenAfterALongFrame) {
 #include "game/IGameState.h"
 #include "game/Tick.h"
 #include "game/level/coins/CoinsAsset.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 

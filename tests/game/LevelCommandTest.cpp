@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "VoxBytes.h"
-#include "engine/TempDir.h"
+#include "tests/support/VoxBytes.h"
+#include "tests/support/TempDir.h"
 #include "game/level/VoxelModelFile.h"
 #include "tools/LevelCommand.h"
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "game/level/JsonFields.h"
 #include "game/level/VoxelModelFile.h"
 

@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Stores.h"
 #include "engine/Templates.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"

@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
@@ -12,7 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/Voxel.h"
 #include "game/level/VoxelModelBuilder.h"

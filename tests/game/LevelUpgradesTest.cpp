@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "game/level/slingshot/SlingshotUpgrades.h"
 
 using game::SlingshotUpgrades;

@@ -2,7 +2,7 @@
 
 #include "engine/Find.h"
 #include "engine/Templates.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/services/PoolManager.h"
 #include "game/services/RecycleFinished.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/Spawn.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 TEST(ProgramLevelTest, EachLaunchReachesTheFirstLevelAndCountsIt) {
   const char* binDir = std::getenv("VK_BIN_DIR");

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Templates.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/view/ChainController.h"
 #include "game/view/QuadRope.h"
 

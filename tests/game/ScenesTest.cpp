@@ -3,7 +3,7 @@
 #include "core/QelvGameSettingsSo.h"
 #include "engine/Find.h"
 #include "core/QelvProcessState.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/Text.h"

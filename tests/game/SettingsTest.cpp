@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Find.h"
 #include "core/QelvProcessState.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/services/Singleton.h"
 
 using namespace game;

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkinTestSupport.h"
+#include "tests/support/SkinTestSupport.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/skins/SkinController.h"
 #include "game/skins/SkinReveal.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/skins/Skins.h"
 
 using game::Skins;

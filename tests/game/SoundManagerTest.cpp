@@ -2,7 +2,7 @@
 
 #include "engine/Find.h"
 #include "core/QelvProcessState.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/haptics/Haptics.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/tools/BoundCentreReset.h"

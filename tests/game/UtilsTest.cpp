@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "game/utils/Extension.h"
 #include "game/utils/ExtensionDraw.h"
 #include "game/utils/ExtensionList.h"

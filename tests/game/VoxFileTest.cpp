@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "VoxBytes.h"
+#include "tests/support/VoxBytes.h"
 #include "tools/VoxFile.h"
 
 using namespace vktest;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "VoxBytes.h"
+#include "tests/support/VoxBytes.h"
 #include "game/level/VoxelModelFile.h"
 #include "tools/VoxImporter.h"
 

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include "engine/ui/Text.h"
 #include "game/screens/ExitWindow.h"
 #include "game/screens/FailWindow.h"

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"

@@ -1,23 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "engine/HttpTestServer.h"
 #include "engine/Log.h"
-#include "network/client/AuthRecords.h"
 #include "network/client/BaseHTTPService.h"
-#include "network/client/MoreGamesRecords.h"
 #include "network/client/ReplyRecords.h"
 #include "network/client/StringCipher.h"
-#include "network/client/WithdrawRecords.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TestNetworkSettings.h"
+#include "wire/AuthRecords.h"
+#include "wire/MoreGamesRecords.h"
+#include "wire/WithdrawRecords.h"
 
 using namespace network;
+using namespace wire;
 using testsupport::kTestPassPhrase;
 using Kind = ServiceReply::Kind;
 
 namespace {
 
 std::string Envelope(const std::string& plain, const std::string& pass = kTestPassPhrase) {
-  return R"({"data":")" + StringCipher::Encrypt(plain, pass) + R"("})";
+  return R"({"data":")" + network::StringCipher::Encrypt(plain, pass) + R"("})";
 }
 
 engine::HttpResponse Answer(long status, std::string body) { return {engine::HttpTransportError::None, status, std::move(body), {}}; }
@@ -46,7 +47,7 @@ TEST_F(ReplyRules, TurnEachKindOfReplyIntoItsResult) {
       {"certificate", Failure(HttpTransportError::Tls), false, ServiceReply::NetworkError()},
       {"empty body", Answer(200, ""), true, ServiceReply::Empty()},
       {"envelope", Answer(200, Envelope(plain)), true, ServiceReply::Text(plain)},
-      {"envelope, any case", Answer(200, R"({"DATA":")" + StringCipher::Encrypt(plain, kTestPassPhrase) + R"("})"), true,
+      {"envelope, any case", Answer(200, R"({"DATA":")" + network::StringCipher::Encrypt(plain, kTestPassPhrase) + R"("})"), true,
        ServiceReply::Text(plain)},
       {"server error with an envelope", Answer(500, Envelope(plain)), true, ServiceReply::Text(plain)},
       {"no data", Answer(200, "{}"), true, ServiceReply::Null()},
@@ -78,7 +79,7 @@ TEST_F(ReplyRules, WrapBodiesInTheEnvelope) {
   ASSERT_TRUE(body);
   auto envelope = FromJson<BaseHTTPService::EncryptedData>(*body);
   ASSERT_TRUE(envelope && envelope->data);
-  EXPECT_EQ(StringCipher::Decrypt(*envelope->data, kTestPassPhrase), R"({"x":1})");
+  EXPECT_EQ(network::StringCipher::Decrypt(*envelope->data, kTestPassPhrase), R"({"x":1})");
   // No pass phrase: the body cannot be made, and that is reported, not sent in clear.
   auto config = testsupport::TestNetworkConfig();
   config.passPhrase.clear();
@@ -133,7 +134,7 @@ class BaseHTTPServiceTest : public ::testing::Test {
     s.Post("/api/user/RegisterPoints", [this](const httplib::Request& req, httplib::Response& res) {
       Record(req);
       auto envelope = FromJson<BaseHTTPService::EncryptedData>(req.body);
-      std::string plain = envelope && envelope->data ? StringCipher::Decrypt(*envelope->data, kTestPassPhrase) : "?";
+      std::string plain = envelope && envelope->data ? network::StringCipher::Decrypt(*envelope->data, kTestPassPhrase) : "?";
       res.set_content(Envelope(R"({"Succeeded":true,"ErrorMessage":")" + std::string(plain == kBody ? "SAME" : "DIFF") + "\"}"),
                       "application/json");
     });

@@ -7,14 +7,15 @@
 
 #include "engine/Log.h"
 #include "engine/Stores.h"
-#include "network/client/AuthRecords.h"
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
-#include "network/client/MoreGamesRecords.h"
-#include "network/client/PointsSyncDTO.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
+#include "wire/AuthRecords.h"
+#include "wire/MoreGamesRecords.h"
+#include "wire/PointsSyncDTO.h"
 
 using namespace network;
+using namespace wire;
 namespace Keys = network::EncryptedSaveKeys;
 
 namespace {
@@ -46,7 +47,8 @@ TEST_F(EncryptedSaveTest, EveryKeyKeepsItsFormAndSurvivesAReopen) {
   User user;
   user.Email = "a@b.c";
   user.gameData = GameUserData{5, 2, Time(2030, 1, 1), false};
-  PointsSyncDTO bucket = PointsSyncDTO::ForRegistration(10, false, "a@b.c", 3, "Unity", *Decimal::Parse("1.5"), "g");
+  PointsSyncDTO bucket = PointsSyncDTO::ForRegistration(std::string(QuosaGamesConstants::GAME_ID), 10, false, "a@b.c",
+                                                        3, "Unity", *Decimal::Parse("1.5"), "g");
   NotificationsDataDTO notes;
   notes.Version = 4;
   notes.List = std::vector<Notification>{Notification{1, 1, false, std::string("T"), std::string("M"), Time(2024, 2, 2)}};
@@ -109,7 +111,7 @@ TEST_F(EncryptedSaveTest, EveryKeyKeepsItsFormAndSurvivesAReopen) {
     std::string raw = Raw(c.key);
     if (Keys::kAll[i].enciphered) {
       EXPECT_NE(raw, c.json) << c.key;
-      EXPECT_EQ(StringCipher::Decrypt(raw, testsupport::kTestPassPhrase), c.json) << c.key;
+      EXPECT_EQ(network::StringCipher::Decrypt(raw, testsupport::kTestPassPhrase), c.json) << c.key;
     } else {
       EXPECT_EQ(raw, c.json) << c.key;
     }
@@ -165,8 +167,8 @@ TEST_F(EncryptedSaveTest, ATimeReadsBackToTheTick) {
 TEST_F(EncryptedSaveTest, WhatDoesNotDecipherReadsAsTheDefault) {
   auto& prefs = engine::Stores::Prefs();
   struct Case { const char* what; std::string stored; };
-  std::string other = StringCipher::Encrypt("5", "AnotherPassPhrase1");
-  std::string damaged = StringCipher::Encrypt("5", testsupport::kTestPassPhrase);
+  std::string other = network::StringCipher::Encrypt("5", "AnotherPassPhrase1");
+  std::string damaged = network::StringCipher::Encrypt("5", testsupport::kTestPassPhrase);
   damaged[10] = damaged[10] == 'A' ? 'B' : 'A';
   for (const Case& c : {Case{"plain JSON", "5"}, Case{"another pass phrase", other},
                         Case{"the mark of a failed write", "null"}, Case{"not Base64", "%%%"}, Case{"empty", ""}}) {

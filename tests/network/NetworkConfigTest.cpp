@@ -8,9 +8,10 @@
 #include "engine/Log.h"
 #include "network/client/NetworkConfig.h"
 #include "network/client/QuosaGamesConstants.h"
-#include "TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 
 using namespace network;
+using namespace wire;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "network/client/WithdrawPriceQuotesCache.h"
 
 using namespace network;
+using namespace wire;
 
 namespace {
 

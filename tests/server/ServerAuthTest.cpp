@@ -2,14 +2,14 @@
 // package's request layer over real HTTPS.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
 #include "engine/FileIo.h"
-#include "network/client/UserRecords.h"
+#include "tests/support/ServerTestSupport.h"
+#include "wire/UserRecords.h"
 
 namespace {
 
-using network::AuthenticationResponse;
-using network::UserResponse;
+using wire::AuthenticationResponse;
+using wire::UserResponse;
 using servertest::SignIn;
 using servertest::SignUp;
 using servertest::Code;
@@ -83,7 +83,7 @@ TEST(ServerAuthTest, EmailSignUpVerifySignInSignOut) {
   TestClient other;
   EXPECT_EQ(Code(SignUp(other, "mixed.case@example.COM").ErrorMessage), "USER_ALREADY_REGISTERED");
 
-  network::EmailData request;
+  wire::EmailData request;
   request.email = "mixed.case@example.com";
   auto sent = client.PostRecord<AuthenticationResponse>("api/auth/requestEmailVerification", request);
   ASSERT_TRUE(sent.Succeeded) << Code(sent.ErrorMessage);
@@ -96,7 +96,7 @@ TEST(ServerAuthTest, EmailSignUpVerifySignInSignOut) {
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(outbox["mails"][0]["to"], "Mixed.Case@Example.com");
 
-  network::VerifyEmailAccountData verify;
+  wire::VerifyEmailAccountData verify;
   verify.email = "Mixed.Case@Example.com";
   verify.code = code == "000000" ? "111111" : "000000";
   EXPECT_EQ(Code(client.PostRecord<AuthenticationResponse>("api/auth/verifyAccount", verify).ErrorMessage),
@@ -160,7 +160,7 @@ TEST(ServerAuthTest, PasswordResetRules) {
                   .Succeeded);
 
   auto reset = [&](const std::string& email) {
-    network::EmailData body;
+    wire::EmailData body;
     body.email = email;
     // No session is needed: whoever forgot the password is signed out.
     TestClient anyone;
@@ -191,7 +191,7 @@ TEST(ServerAuthTest, PasswordResetRules) {
 TEST(ServerAuthTest, VerificationRules) {
   TestWorld world;
   TestClient client;
-  network::EmailData request;
+  wire::EmailData request;
   request.email = "v@example.com";
   EXPECT_EQ(Code(client.PostRecord<AuthenticationResponse>("api/auth/requestEmailVerification", request).ErrorMessage),
             "USER_NOT_SIGNED_IN");
@@ -200,7 +200,7 @@ TEST(ServerAuthTest, VerificationRules) {
   EXPECT_EQ(Code(client.PostRecord<AuthenticationResponse>("api/auth/requestEmailVerification", request).ErrorMessage),
             "INCORRECT_ACCOUNT");
 
-  network::VerifyEmailAccountData verify;
+  wire::VerifyEmailAccountData verify;
   verify.email = "v@example.com";
   verify.code = "12345";
   EXPECT_EQ(Code(client.PostRecord<AuthenticationResponse>("api/auth/verifyAccount", verify).ErrorMessage),

@@ -7,7 +7,7 @@
 
 #include "engine/FileIo.h"
 #include "engine/crypto/Kdf.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "server/Base64Url.h"
 #include "server/Catalog.h"
 #include "server/Database.h"

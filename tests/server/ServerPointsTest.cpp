@@ -2,12 +2,12 @@
 // pending and the guest sync, the double bonus and the connected games.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
-#include "network/client/UserRecords.h"
+#include "tests/support/ServerTestSupport.h"
+#include "wire/UserRecords.h"
 
 namespace {
 
-using network::UserResponse;
+using wire::UserResponse;
 using servertest::Batch;
 using servertest::SignUp;
 using servertest::Code;
@@ -20,7 +20,7 @@ class ServerPointsTest : public ::testing::Test {
   UserResponse Register(int points, bool isSurvey, int guid) {
     return client.PostRecord<UserResponse>("api/user/RegisterPoints", Batch(kEmail, points, isSurvey, guid));
   }
-  UserResponse Sync(const network::PointsSyncDTO& batch) {
+  UserResponse Sync(const wire::PointsSyncDTO& batch) {
     return client.PostRecord<UserResponse>("api/user/SyncOfflinePoints", batch);
   }
   nlohmann::json Ledger() { return world.ControlGet("state")["ledger"]; }
@@ -95,21 +95,21 @@ TEST_F(ServerPointsTest, ARepeatedSyncGuidIsCreditedOnce) {
 TEST_F(ServerPointsTest, BatchRefusals) {
   struct Case {
     const char* name;
-    network::PointsSyncDTO batch;
+    wire::PointsSyncDTO batch;
     const char* code;
   };
-  auto withGuid = [](network::PointsSyncDTO b, const char* guid) {
+  auto withGuid = [](wire::PointsSyncDTO b, const char* guid) {
     b.SyncGUID = guid;
     return b;
   };
-  auto withGame = [](network::PointsSyncDTO b, const char* game) {
+  auto withGame = [](wire::PointsSyncDTO b, const char* game) {
     b.GameId = game;
     return b;
   };
   auto negative = Batch(kEmail, 10, false, 3);
   negative.Points = -10;
   auto negativeEcpm = Batch(kEmail, 10, false, 4);
-  negativeEcpm.eCPM = *network::Decimal::Parse("-0.5");
+  negativeEcpm.eCPM = *wire::Decimal::Parse("-0.5");
   std::vector<Case> cases = {
       {"another account", Batch("someone@example.com", 10, false, 1), "INCORRECT_ACCOUNT"},
       {"no guid", withGuid(Batch(kEmail, 10, false, 2), ""), "INVALID_SYNC_GUID"},
@@ -136,7 +136,7 @@ TEST_F(ServerPointsTest, PendingSyncCreditsWithinItsCapAndTakesTheDevicesEnergy)
   auto pending = Batch(kEmail, 150'000, false, 11);
   pending.SurveyPoints = 2'000'000;
   pending.EnergyToSync = 7;
-  pending.energyRechargeTimestamp = network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(2));
+  pending.energyRechargeTimestamp = wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(2));
   auto reply = Sync(pending);
   ASSERT_TRUE(reply.Succeeded) << Code(reply.ErrorMessage);
   // 100000 ad points and 10 times that in survey points at most.
@@ -147,12 +147,12 @@ TEST_F(ServerPointsTest, PendingSyncCreditsWithinItsCapAndTakesTheDevicesEnergy)
   // A device's refill time beyond one recharge period is not believed; energy stays in range.
   auto odd = Batch(kEmail, 10, false, 12);
   odd.EnergyToSync = 99;
-  odd.energyRechargeTimestamp = network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(100));
+  odd.energyRechargeTimestamp = wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(100));
   auto clamped = Sync(odd);
   ASSERT_TRUE(clamped.Succeeded);
   EXPECT_EQ(clamped.GameUserData->EnergyCount, 20);
   EXPECT_EQ(clamped.GameUserData->RechargeTimestamp,
-            network::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6)));
+            wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6)));
 }
 
 TEST_F(ServerPointsTest, GuestSyncOnlyForANewAccountAndOnlyOnce) {
@@ -191,7 +191,7 @@ TEST_F(ServerPointsTest, DoubleBonusDoublesTheNextRegistrationOnly) {
 TEST_F(ServerPointsTest, ConnectingAGameAddsTheBonusAndTheFlagGoesOutOnce) {
   ASSERT_EQ(world.Control("connectGame", {{"email", kEmail}, {"gameId", "skyforge"}})["status"], 200);
   EXPECT_EQ(world.Control("connectGame", {{"email", kEmail}, {"gameId", "skyforge"}})["status"], 409);
-  auto games = network::ToOptionalRecord<network::UserRefreshGamesResponse>(client.Get("api/user/refreshConnectedGames"));
+  auto games = network::ToOptionalRecord<wire::UserRefreshGamesResponse>(client.Get("api/user/refreshConnectedGames"));
   ASSERT_TRUE(games && games->Succeeded);
   EXPECT_EQ(games->GamePoints, 1000);
   EXPECT_EQ(games->ConnectedGames, std::vector<std::string>{"skyforge"});

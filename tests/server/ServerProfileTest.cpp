@@ -2,12 +2,12 @@
 // profile calls send the enciphered text itself, not JSON.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
-#include "network/client/UserRecords.h"
+#include "tests/support/ServerTestSupport.h"
+#include "wire/UserRecords.h"
 
 namespace {
 
-using network::UserResponse;
+using wire::UserResponse;
 using servertest::SignIn;
 using servertest::SignUp;
 using servertest::Code;
@@ -69,7 +69,7 @@ TEST(ServerProfileTest, DeletionRemovesTheAccountAndItsSessions) {
   ASSERT_TRUE(phone.PostRecord<UserResponse>("api/user/RegisterPoints", servertest::Batch("gone@example.com", 5, false, 1))
                   .Succeeded);
 
-  network::DeleteAccountDTO body;
+  wire::DeleteAccountDTO body;
   body.UserEmail = "someone@example.com";
   EXPECT_EQ(Code(phone.PostRecord<UserResponse>("api/user/deleteAccount", body).ErrorMessage), "INCORRECT_ACCOUNT");
   body.UserEmail = "GONE@example.com";

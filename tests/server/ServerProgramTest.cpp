@@ -12,7 +12,7 @@
 #include <fstream>
 #include <regex>
 
-#include "ServerTestSupport.h"
+#include "tests/support/ServerTestSupport.h"
 
 extern char** environ;
 
@@ -69,7 +69,7 @@ TEST(ServerProgramTest, AnnouncesServesAndStopsOnSigterm) {
     auto previous = *network::QuosaGamesConstants::Settings();
     network::QuosaGamesConstants::Configure(config);
     servertest::TestClient client;
-    auto reply = client.GetRecord<network::AuthenticationResponse>("api/ServerStatus/status?gameId=vorlakin");
+    auto reply = client.GetRecord<wire::AuthenticationResponse>("api/ServerStatus/status?gameId=vorlakin");
     EXPECT_TRUE(reply.Succeeded);
     network::QuosaGamesConstants::Configure(previous);
   }

@@ -3,16 +3,16 @@
 // hold no secret.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
 #include "engine/Log.h"
-#include "network/client/UserRecords.h"
-#include "network/client/MoreGamesRecords.h"
 #include "server/Envelope.h"
+#include "tests/support/ServerTestSupport.h"
+#include "wire/MoreGamesRecords.h"
+#include "wire/UserRecords.h"
 
 namespace {
 
 using network::ServiceReply;
-using network::UserResponse;
+using wire::UserResponse;
 using servertest::Code;
 using servertest::TestClient;
 using servertest::TestWorld;
@@ -21,7 +21,7 @@ TEST(ServerTransportTest, RoutesMatchRegardlessOfCaseAndUnknownOnesAnswerWithAnE
   TestWorld world;
   TestClient client;
   for (const char* path : {"api/serverstatus/allgames", "API/ServerStatus/AllGames", "api/SERVERSTATUS/allGAMES"}) {
-    auto games = network::ToOptionalRecord<network::MoreGamesResponse>(client.Get(path));
+    auto games = network::ToOptionalRecord<wire::MoreGamesResponse>(client.Get(path));
     ASSERT_TRUE(games && games->Succeeded) << path;
     ASSERT_TRUE(games->GamesData);
     EXPECT_EQ(games->GamesData->size(), 5u);
@@ -77,12 +77,12 @@ TEST(ServerTransportTest, ForcedRepliesReachThePackageAsItsFailureKinds) {
   world.Control("forceReply", {{"mode", "garbage"}});
   EXPECT_EQ(client.Get(status).kind, ServiceReply::Kind::Empty);
   world.Control("forceReply", {{"mode", "error"}, {"errorCode", "USER_NOT_SIGNED_IN"}, {"status", 503}});
-  EXPECT_EQ(Code(client.GetRecord<network::AuthenticationResponse>(status).ErrorMessage), "USER_NOT_SIGNED_IN");
+  EXPECT_EQ(Code(client.GetRecord<wire::AuthenticationResponse>(status).ErrorMessage), "USER_NOT_SIGNED_IN");
   // A forced reply for another path waits for that path.
   world.Control("forceReply", {{"mode", "empty"}, {"path", "/API/serverstatus/allgames"}});
-  EXPECT_TRUE(client.GetRecord<network::AuthenticationResponse>(status).Succeeded);
+  EXPECT_TRUE(client.GetRecord<wire::AuthenticationResponse>(status).Succeeded);
   EXPECT_EQ(client.Get("api/serverstatus/allgames").kind, ServiceReply::Kind::Empty);
-  EXPECT_TRUE(client.GetRecord<network::AuthenticationResponse>(status).Succeeded);
+  EXPECT_TRUE(client.GetRecord<wire::AuthenticationResponse>(status).Succeeded);
 
   EXPECT_EQ(world.Control("forceReply", {{"mode", "error"}, {"errorCode", "lower case"}})["status"], 400);
   EXPECT_EQ(world.Control("forceReply", {{"mode", "sideways"}})["status"], 400);
@@ -132,8 +132,8 @@ TEST(ServerTransportTest, LogsHoldNoBodyQueryTokenPasswordOrPassPhrase) {
     TestClient client;
     ASSERT_TRUE(servertest::SignUp(client, "quiet@example.com", password).Succeeded);
     token = world.Token("google", "g-quiet", "gq@example.com");
-    client.GetRecord<network::AuthenticationResponse>("api/auth/linkProvider?provider=google&token=" + token);
-    client.GetRecord<network::AuthenticationResponse>("api/auth/login?provider=google&token=forged." + token.substr(0, 10) +
+    client.GetRecord<wire::AuthenticationResponse>("api/auth/linkProvider?provider=google&token=" + token);
+    client.GetRecord<wire::AuthenticationResponse>("api/auth/login?provider=google&token=forged." + token.substr(0, 10) +
                                                       "&gameId=vorlakin");
     network::ToCodedResponse<UserResponse>(client.Post("api/user/setUsername", "quiet_name"));
     client.PostRecord<UserResponse>("api/user/RegisterPoints", servertest::Batch("quiet@example.com", 10, false, 1));

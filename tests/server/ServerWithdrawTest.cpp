@@ -2,12 +2,12 @@
 // completion through the control API and the history.
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
-#include "network/client/WithdrawRecords.h"
+#include "tests/support/ServerTestSupport.h"
+#include "wire/WithdrawRecords.h"
 
 namespace {
 
-using network::RequestWithdrawResponse;
+using wire::RequestWithdrawResponse;
 using servertest::SignUp;
 using servertest::Code;
 using servertest::TestClient;
@@ -18,20 +18,20 @@ constexpr const char* kWallet = "0x52908400098527886E0F7030069857D2E4169EE7";
 class ServerWithdrawTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SignUp(client, kEmail).Succeeded); }
-  RequestWithdrawResponse Request(TestClient& who, network::Currency currency, const std::string& to,
-                                  network::WithdrawType type) {
+  RequestWithdrawResponse Request(TestClient& who, wire::Currency currency, const std::string& to,
+                                  wire::WithdrawType type) {
     return who.PostRecord<RequestWithdrawResponse>("api/withdraw/requestWithdraw",
-                                                   network::RequestWithdrawData::Make(currency, to, type));
+                                                   wire::RequestWithdrawData::Make(currency, to, type));
   }
   // Confirms the e-mail through the real verification flow.
   void Verify(TestClient& who, const std::string& email) {
-    network::EmailData request;
+    wire::EmailData request;
     request.email = email;
-    ASSERT_TRUE(who.PostRecord<network::AuthenticationResponse>("api/auth/requestEmailVerification", request).Succeeded);
-    network::VerifyEmailAccountData verify;
+    ASSERT_TRUE(who.PostRecord<wire::AuthenticationResponse>("api/auth/requestEmailVerification", request).Succeeded);
+    wire::VerifyEmailAccountData verify;
     verify.email = email;
     verify.code = world.ControlGet("outbox?email=" + email)["mails"].back()["secret"].get<std::string>();
-    ASSERT_TRUE(who.PostRecord<network::AuthenticationResponse>("api/auth/verifyAccount", verify).Succeeded);
+    ASSERT_TRUE(who.PostRecord<wire::AuthenticationResponse>("api/auth/verifyAccount", verify).Succeeded);
   }
   void SetPoints(const std::string& email, int points) {
     ASSERT_EQ(world.Control("setPoints", {{"email", email}, {"gamePoints", points}})["status"], 200);
@@ -44,30 +44,30 @@ class ServerWithdrawTest : public ::testing::Test {
 
 TEST_F(ServerWithdrawTest, QuotesFollowTheBalanceAndTheRates) {
   SetPoints(kEmail, 50'000);
-  auto quotes = client.GetUncoded<network::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
+  auto quotes = client.GetUncoded<wire::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
   ASSERT_TRUE(quotes.Succeeded);
   // 50000 points at 10000 per dollar: 5 USD, less each road's fee, in each currency.
-  EXPECT_EQ(quotes.CreditsToUSDPaypal, *network::Decimal::Parse("4.75"));
-  EXPECT_EQ(quotes.CreditsToETH, *network::Decimal::Parse("0.0018"));
-  EXPECT_EQ(quotes.CreditsToUSDT, *network::Decimal::Parse("4.5"));
-  EXPECT_EQ(quotes.CreditsToBTC, *network::Decimal::Parse("0.000081666"));
+  EXPECT_EQ(quotes.CreditsToUSDPaypal, *wire::Decimal::Parse("4.75"));
+  EXPECT_EQ(quotes.CreditsToETH, *wire::Decimal::Parse("0.0018"));
+  EXPECT_EQ(quotes.CreditsToUSDT, *wire::Decimal::Parse("4.5"));
+  EXPECT_EQ(quotes.CreditsToBTC, *wire::Decimal::Parse("0.000081666"));
   EXPECT_TRUE(quotes.isBlockchainAvailable && quotes.isPaypalAvailable && quotes.isCoinbaseAvailable);
 
   world.Control("withdrawOptions", {{"available.PayPal", false}, {"pointsPerUsd", "5000"}});
-  quotes = client.GetUncoded<network::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
+  quotes = client.GetUncoded<wire::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
   EXPECT_FALSE(quotes.isPaypalAvailable);
-  EXPECT_EQ(quotes.CreditsToUSDPaypal, *network::Decimal::Parse("9.75"));
-  EXPECT_EQ(Code(Request(client, network::Currency::USD, "me@paypal.com", network::WithdrawType::PayPal).ErrorMessage),
+  EXPECT_EQ(quotes.CreditsToUSDPaypal, *wire::Decimal::Parse("9.75"));
+  EXPECT_EQ(Code(Request(client, wire::Currency::USD, "me@paypal.com", wire::WithdrawType::PayPal).ErrorMessage),
             "WITHDRAW.ERROR.METHODUNAVAILABLE");
 
   TestClient nobody;
-  auto refused = nobody.GetUncoded<network::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
+  auto refused = nobody.GetUncoded<wire::WithdrawPriceResponse>("api/withdraw/getWithdrawPriceQuotes");
   EXPECT_FALSE(refused.Succeeded);
 }
 
 TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
-  using network::Currency;
-  using network::WithdrawType;
+  using wire::Currency;
+  using wire::WithdrawType;
   SetPoints(kEmail, 25'000);
   struct Case {
     Currency currency;
@@ -88,7 +88,7 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   Verify(client, kEmail);
   SetPoints(kEmail, 19'999);
   EXPECT_EQ(Code(Request(client, Currency::ETH, kWallet, WithdrawType::Blockchain).ErrorMessage), "WITHDRAW.ERROR.NOFUNDS");
-  EXPECT_FALSE(client.GetUncoded<network::PendingWithdrawResponse>("api/withdraw/getUserPendingWithdraw").Succeeded);
+  EXPECT_FALSE(client.GetUncoded<wire::PendingWithdrawResponse>("api/withdraw/getUserPendingWithdraw").Succeeded);
 
   SetPoints(kEmail, 20'000);
   auto done = Request(client, Currency::ETH, kWallet, WithdrawType::Blockchain);
@@ -98,9 +98,9 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   EXPECT_EQ(done.withdrawData->WithdrawType, "Blockchain");
   EXPECT_EQ(done.withdrawData->Type, "ETH");
   EXPECT_EQ(done.withdrawData->WalletAddressOrEmail, kWallet);
-  EXPECT_EQ(client.GetRecord<network::UserResponse>("api/user/currentUser").User->GamePoints, 0);
+  EXPECT_EQ(client.GetRecord<wire::UserResponse>("api/user/currentUser").User->GamePoints, 0);
 
-  auto pending = client.GetUncoded<network::PendingWithdrawResponse>("api/withdraw/getUserPendingWithdraw");
+  auto pending = client.GetUncoded<wire::PendingWithdrawResponse>("api/withdraw/getUserPendingWithdraw");
   ASSERT_TRUE(pending.Succeeded);
   EXPECT_EQ(pending.pendingWithdraw->TotalCredits, 20'000);
   SetPoints(kEmail, 30'000);
@@ -112,7 +112,7 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   TestClient other;
   ASSERT_TRUE(SignUp(other, "other@example.com").Succeeded);
   ASSERT_TRUE(other
-                  .GetRecord<network::AuthenticationResponse>("api/auth/linkProvider?provider=facebook&token=" +
+                  .GetRecord<wire::AuthenticationResponse>("api/auth/linkProvider?provider=facebook&token=" +
                                                               world.Token("facebook", "fb-7", "o@fb.com"))
                   .Succeeded);
   SetPoints("other@example.com", 40'000);
@@ -121,11 +121,11 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   EXPECT_EQ(Code(Request(other, Currency::USDT, sameWallet, WithdrawType::Blockchain).ErrorMessage),
             "WITHDRAW.ERROR.ALREADYTOTHATWALLET");
 
-  auto history = client.GetUncoded<network::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
+  auto history = client.GetUncoded<wire::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
   ASSERT_TRUE(history.Succeeded);
   EXPECT_EQ(history.TotalWithdraws, 0);
   ASSERT_EQ(world.Control("completeWithdrawal", {{"email", kEmail}, {"transactionId", "0xabc"}})["status"], 200);
-  history = client.GetUncoded<network::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
+  history = client.GetUncoded<wire::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
   ASSERT_TRUE(history.Succeeded);
   EXPECT_EQ(history.TotalWithdraws, 1);
   ASSERT_TRUE(history.Withdraws);
@@ -133,8 +133,8 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
   EXPECT_TRUE(history.Withdraws->at(0).isSucceded);
   EXPECT_EQ(history.Withdraws->at(0).TransactionID, "0xabc");
   EXPECT_EQ(history.Withdraws->at(0).AmountCredits, 20'000);
-  EXPECT_EQ(history.Withdraws->at(0).Payout, *network::Decimal::Parse("0.0006"));
-  auto count = client.GetUncoded<network::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistoryCount");
+  EXPECT_EQ(history.Withdraws->at(0).Payout, *wire::Decimal::Parse("0.0006"));
+  auto count = client.GetUncoded<wire::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistoryCount");
   EXPECT_EQ(count.TotalWithdraws, 1);
   EXPECT_FALSE(count.Withdraws);
 
@@ -154,17 +154,17 @@ TEST_F(ServerWithdrawTest, RefusalsThenSuccessThenHistory) {
 TEST_F(ServerWithdrawTest, AFailedCashOutGivesThePointsBack) {
   Verify(client, kEmail);
   SetPoints(kEmail, 22'000);
-  ASSERT_TRUE(Request(client, network::Currency::BTC, "me@coinbase.com", network::WithdrawType::Coinbase).Succeeded);
+  ASSERT_TRUE(Request(client, wire::Currency::BTC, "me@coinbase.com", wire::WithdrawType::Coinbase).Succeeded);
   ASSERT_EQ(world.Control("completeWithdrawal", {{"email", kEmail}, {"succeeded", false}})["status"], 200);
-  EXPECT_EQ(client.GetRecord<network::UserResponse>("api/user/currentUser").User->GamePoints, 22'000);
-  auto history = client.GetUncoded<network::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
+  EXPECT_EQ(client.GetRecord<wire::UserResponse>("api/user/currentUser").User->GamePoints, 22'000);
+  auto history = client.GetUncoded<wire::WithdrawHistoryResponse>("api/withdraw/getWithdrawHistory");
   ASSERT_TRUE(history.Withdraws && history.Withdraws->size() == 1);
   EXPECT_FALSE(history.Withdraws->at(0).isSucceded);
 }
 
 TEST_F(ServerWithdrawTest, EveryCashOutCallNeedsASession) {
   TestClient nobody;
-  EXPECT_EQ(Code(Request(nobody, network::Currency::ETH, kWallet, network::WithdrawType::Blockchain).ErrorMessage),
+  EXPECT_EQ(Code(Request(nobody, wire::Currency::ETH, kWallet, wire::WithdrawType::Blockchain).ErrorMessage),
             "USER_NOT_SIGNED_IN");
   for (const char* path : {"api/withdraw/getUserPendingWithdraw", "api/withdraw/getWithdrawHistory",
                            "api/withdraw/getWithdrawHistoryCount", "api/withdraw/getWithdrawPriceQuotes"}) {
