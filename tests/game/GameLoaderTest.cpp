@@ -3,6 +3,7 @@
 // the counters in the save file.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "core/CoreTestHarness.h"
@@ -205,6 +206,42 @@ TEST_F(GameLoaderTest, DamagedSavesAreReadSafely) {
   ASSERT_TRUE(Change(*launch, [&] { Loader().LoadingLevel({}); }));
   EXPECT_EQ(ActiveScene(*launch), "Level03");
   EXPECT_EQ(Save().GetInt("ExtraLevel_13", -1), 2);
+}
+
+TEST_F(GameLoaderTest, SavedCountersAtTheLargestIntStayThere) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    Counters saved;
+    Counters afterStart;
+    bool complete;  // else a restart
+    Counters afterwards;
+  };
+  const Case cases[] = {
+      {"all at the top, restarted", {kMax, kMax, kMax}, {kMax, kMax, kMax}, false, {kMax, kMax, kMax}},
+      {"all at the top, completed", {kMax, kMax, kMax}, {kMax, kMax, kMax}, true, {kMax, 1, kMax}},
+      {"one below the top, restarted", {kMax - 1, kMax - 2, kMax - 2}, {kMax - 1, kMax - 1, kMax - 1}, false,
+       {kMax - 1, kMax, kMax}},
+      {"one below the top, completed", {kMax - 1, 3, kMax - 1}, {kMax - 1, 4, kMax}, true, {kMax, 1, kMax}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto launch = Start(Names(5), [&] {
+      Save().SetInt("CurrentUserGameLevel", c.saved.level);
+      Save().SetInt("CurrentUserGameLevelAttempt", c.saved.attempt);
+      Save().SetInt("CurrentUserLevelCount", c.saved.count);
+    });
+    ASSERT_TRUE(launch->RunToFinish());
+    EXPECT_EQ(InMemory(), c.afterStart);
+    if (c.complete) {
+      Loader().CompleteCurrentUserGameLevel();
+    } else {
+      ASSERT_TRUE(Change(*launch, [&] { Loader().RestartCurrentLevel(); }));
+    }
+    EXPECT_EQ(InMemory(), c.afterwards);
+    EXPECT_EQ(Saved(), c.afterwards);
+    EXPECT_FALSE(launch->engine.log().Contains(engine::LogLevel::Error, ""));
+  }
 }
 
 TEST_F(GameLoaderTest, ASecondLevelChangeWhileOneRunsIsIgnored) {
