@@ -25,7 +25,7 @@
 #include "game/level/DestructibleObject.h"
 #include "game/level/slingshot/GunController.h"
 #include "game/scenes/PlaceholderLevel.h"
-#include "game/screens/UiDump.h"
+#include "engine/ui/UiDump.h"
 #include "game/skins/SkinArt.h"
 
 namespace app {
@@ -230,7 +230,7 @@ GameSession::~GameSession() {
 bool GameSession::Finish() {
   if (state_->dumpUi.empty()) return true;
   std::string error;
-  if (game::UiDump::Write(state_->dumpUi, error)) return true;
+  if (engine::UiDump::Write(state_->dumpUi, error)) return true;
   std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
   return false;
 }
