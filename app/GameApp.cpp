@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
-#include "analytics/QelvAnalytics.h"
+#include "analytics/EventLogFile.h"
 
 #include "app/LevelScenes.h"
 #include "game/level/LevelContent.h"
@@ -154,43 +151,20 @@ AutoplayAim LevelAim() {
   return aim;
 }
 
-// One analytics event as a JSON line: its category, level kind and parameters.
-std::string EventLine(const analytics::QelvGameEvent& e) {
-  nlohmann::json params = nlohmann::json::object();
-  if (e.EventParams)
-    for (const auto& [key, value] : *e.EventParams) {
-      if (!value.has_value()) params[key] = nullptr;
-      else if (value.type() == typeid(std::string)) params[key] = std::any_cast<std::string>(value);
-      else if (value.type() == typeid(std::int32_t)) params[key] = std::any_cast<std::int32_t>(value);
-      else if (value.type() == typeid(float)) params[key] = std::any_cast<float>(value);
-      else if (value.type() == typeid(double)) params[key] = std::any_cast<double>(value);
-      else params[key] = "?";
-    }
-  nlohmann::json line = {{"category", analytics::EventTypeName(e.QelvAnalyticsEventType)},
-                         {"kind", static_cast<int>(e.EventType)},
-                         {"keys", e.EventParams ? e.EventParams->Keys() : std::vector<std::string>{}},
-                         {"params", params}};
-  return line.dump();
-}
 }  // namespace
 
 struct GameSession::State {
   std::string dumpUi;
-  std::unique_ptr<std::ofstream> analyticsLog;
-  engine::ListenerToken analyticsToken = 0;
+  std::unique_ptr<analytics::EventLogFile> analyticsLog;
   engine::Ref<AutoplayBot> bot;
 };
 
 GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
   state_->dumpUi = cl.String("dump-ui");
   if (cl.Given("analytics-log")) {
-    state_->analyticsLog = std::make_unique<std::ofstream>(cl.String("analytics-log"), std::ios::app);
-    std::ofstream* out = state_->analyticsLog.get();
-    if (!*out) engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
-    state_->analyticsToken = analytics::QelvAnalytics::AddOnLogEvent([out](analytics::QelvGameEvent e) {
-      *out << EventLine(e) << '\n';
-      out->flush();
-    });
+    state_->analyticsLog = std::make_unique<analytics::EventLogFile>(cl.String("analytics-log"));
+    if (!state_->analyticsLog->IsOpen())
+      engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
   }
   if (engine::render::SceneRenderer::Current()) RegisterGamePictures();
   if (!cl.Flag("autoplay")) return;
@@ -223,9 +197,7 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
   state_->bot = bot;
 }
 
-GameSession::~GameSession() {
-  if (state_->analyticsToken) analytics::QelvAnalytics::RemoveOnLogEvent(state_->analyticsToken);
-}
+GameSession::~GameSession() = default;
 
 bool GameSession::Finish() {
   if (state_->dumpUi.empty()) return true;
