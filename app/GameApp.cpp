@@ -6,8 +6,6 @@
 
 #include "analytics/EventLogFile.h"
 
-#include "app/LevelScenes.h"
-#include "game/level/LevelContent.h"
 #include "app/autoplay/AutoplayBot.h"
 #include "core/QelvGameSettings.h"
 #include "engine/Clock.h"
@@ -16,12 +14,9 @@
 #include "engine/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/render/Texture.h"
-#include "engine/render/UiSprites.h"
 #include "game/input/JoystickVirtual.h"
 #include "game/level/DestructibleObject.h"
 #include "game/level/slingshot/GunController.h"
-#include "game/scenes/PlaceholderLevel.h"
 #include "engine/ui/UiDump.h"
 #include "game/skins/SkinArt.h"
 
@@ -37,19 +32,6 @@ void AddGameOptions(engine::CommandLine& cl) {
 }
 
 bool WantsOffscreenShots(const engine::CommandLine& cl) { return cl.Flag("autoplay") && cl.Given("shots"); }
-
-void RegisterGameContent(engine::Engine&) {
-  game::RegisterLevelTemplates();
-  // The level scenes that the settings asset lists: the stand-ins' names.
-  RegisterLevelScenes(game::PlaceholderLevelNames(), BuildSlingshot);
-}
-
-void RegisterGamePictures() {
-  for (const auto& [name, image] : game::SkinArt::All()) {
-    auto texture = std::make_shared<engine::render::Texture>(name, image);
-    engine::render::UiSprites::Register(name, engine::render::Sprite::FromTexture(std::move(texture)));
-  }
-}
 
 namespace {
 // The level's slingshot, stick and model as the bot sees them. Each is looked up again only
@@ -166,7 +148,7 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
     if (!state_->analyticsLog->IsOpen())
       engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
   }
-  if (engine::render::SceneRenderer::Current()) RegisterGamePictures();
+  if (engine::render::SceneRenderer::Current()) game::SkinArt::RegisterSprites();
   if (!cl.Flag("autoplay")) return;
   const auto seed = static_cast<std::uint32_t>(cl.Int("seed"));
   engine::Random::SetCurrent(std::make_shared<engine::DefaultRandom>(seed));

@@ -18,6 +18,7 @@
 #include "engine/Stores.h"
 #include "engine/render/SceneRenderer.h"
 #include "game/GameRegistration.h"
+#include "game/scenes/LevelScene.h"
 #include "server/Server.h"
 
 namespace {
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
   core::QelvGameCore::RegisterStartup(engine);
   analytics::QelvAnalyticsApplication::RegisterWithCore();
   game::RegisterGame(engine);
-  app::RegisterGameContent(engine);
+  // The level scenes the settings asset lists. What the program adds to each of them once its
+  // installer has built goes through engine.Service<game::LevelSceneHooks>().
+  game::RegisterLevelScenes();
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
 
   std::signal(SIGINT, OnSignal);

@@ -12,7 +12,6 @@
 #include "engine/Templates.h"
 #include "game/GameRegistration.h"
 #include "game/loader/GameLoader.h"
-#include "game/scenes/PlaceholderLevel.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/services/PoolManager.h"
 
@@ -21,8 +20,15 @@ using namespace game;
 namespace {
 
 std::vector<std::string> Names(int count) {
-  const auto& all = PlaceholderLevelNames();
+  static const std::vector<std::string> all = {"Level01", "Level02", "Level03", "Level04",
+                                               "Level05", "Level06", "Level07", "Level08"};
   return {all.begin(), all.begin() + count};
+}
+
+// The loader only opens and closes level scenes: a root of the level's name stands in for each.
+void RegisterStandInLevels() {
+  for (const std::string& name : Names(8))
+    engine::SceneRegistry::Register(name, [name](const engine::Scene&) { engine::GameObject::Create(name); });
 }
 
 class GameLoaderTest : public ::testing::Test {
@@ -37,7 +43,10 @@ class GameLoaderTest : public ::testing::Test {
                                         std::function<void()> beforeBoot = {}) {
     vktest::Launch::Options options;
     options.settings["gameScenes"] = scenes;
-    options.registrants = [](engine::Engine& e) { RegisterGame(e); };
+    options.registrants = [](engine::Engine& e) {
+      RegisterGame(e);
+      RegisterStandInLevels();
+    };
     auto launch = std::make_unique<vktest::Launch>(dir / "data", options);
     if (beforeBoot) beforeBoot();
     road.clear();
