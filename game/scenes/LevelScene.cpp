@@ -133,7 +133,9 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
                               {kHitSparkleTemplate, 4},
                               {kVoxelDebrisTemplate, 12},
                               {kVoxelExplosionTemplate, 4}};
-  scene.makeWallet = [](IGameStateChanger& states) { return std::make_unique<LevelWallet>(states, engine::Stores::Save()); };
+  scene.makeWallet = [](IGameStateChanger& states) {
+    return std::make_unique<LevelWallet>(states, engine::Stores::Save());
+  };
   if (hooks)
     installer->onBuilt = [hooks, sceneName, root](GameInstaller& built) {
       hooks->RunAfterBuild({sceneName, root, &built});
