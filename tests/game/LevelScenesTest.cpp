@@ -215,6 +215,11 @@ TEST_F(LevelScenesTest, HooksRunOncePerLevelLoadRightAfterTheInstallerBuilt) {
   ASSERT_TRUE(game::BuildLevelScene("Level02", game::BuildLevelSlingshot));
   engine.Step();
   EXPECT_EQ(seen.size(), 6u);
+  // A level that could not be built still runs them once, and they can tell.
+  ASSERT_TRUE(game::BuildLevelScene("Level04", {}, &hooks));
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[6].scene, "Level04");
+  EXPECT_FALSE(seen[6].built);
 }
 
 TEST_F(LevelScenesTest, LevelScenesAreToldApartAndBringUpTheLevelServices) {
