@@ -1,31 +1,15 @@
 #include "app/GameApp.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "analytics/QelvAnalytics.h"
-
-#include "app/LevelScenes.h"
-#include "game/level/LevelContent.h"
-#include "app/autoplay/AutoplayBot.h"
-#include "core/QelvGameSettings.h"
-#include "engine/Clock.h"
-#include "engine/Find.h"
-#include "engine/GameObject.h"
+#include "analytics/EventLogFile.h"
+#include "autoplay/AutoplayRun.h"
 #include "engine/Log.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/render/Texture.h"
-#include "engine/render/UiSprites.h"
-#include "game/input/JoystickVirtual.h"
-#include "game/level/DestructibleObject.h"
-#include "game/level/slingshot/GunController.h"
-#include "game/scenes/PlaceholderLevel.h"
-#include "game/screens/UiDump.h"
+#include "engine/ui/UiDump.h"
 #include "game/skins/SkinArt.h"
 
 namespace app {
@@ -41,196 +25,34 @@ void AddGameOptions(engine::CommandLine& cl) {
 
 bool WantsOffscreenShots(const engine::CommandLine& cl) { return cl.Flag("autoplay") && cl.Given("shots"); }
 
-void RegisterGameContent(engine::Engine&) {
-  game::RegisterLevelTemplates();
-  // The level scenes that the settings asset lists: the stand-ins' names.
-  RegisterLevelScenes(game::PlaceholderLevelNames(), BuildSlingshot);
-}
-
-void RegisterGamePictures() {
-  for (const auto& [name, image] : game::SkinArt::All()) {
-    auto texture = std::make_shared<engine::render::Texture>(name, image);
-    engine::render::UiSprites::Register(name, engine::render::Sprite::FromTexture(std::move(texture)));
-  }
-}
-
-namespace {
-// The level's slingshot, stick and model as the bot sees them. Each is looked up again only
-// once the one found before is gone (a new level scene): a search walks every object of the
-// scene, thousands of voxels, and the bot asks every frame.
-struct LevelParts {
-  engine::Ref<game::GunController> gun;
-  engine::Ref<game::JoystickVirtual> stick;
-  engine::Ref<game::DestructibleObject> model;
-
-  template <typename T>
-  static T* Find(engine::Ref<T>& ref) {
-    if (!ref.Get())
-      if (T* found = engine::FindFirstComponent<T>()) ref = engine::Ref<T>(found);
-    return ref.Get();
-  }
-  // What the projectile breaks: stone well below its full power, as its power falls with its
-  // speed.
-  static bool Breakable(const game::VoxelDestruction& d, game::VoxelIndex v, float power) {
-    return d.CurrentHealth(v) < power * 0.8f;
-  }
-};
-
-// The bot's view of the slingshot and the model.
-AutoplayAim LevelAim() {
-  auto parts = std::make_shared<LevelParts>();
-  AutoplayAim aim;
-  aim.model = [parts]() -> std::optional<AimModel> {
-    auto* gun = LevelParts::Find(parts->gun);
-    auto* stick = LevelParts::Find(parts->stick);
-    if (!gun) return std::nullopt;
-    AimModel m;
-    m.origin = gun->transform().position();
-    m.forward = gun->transform().forward();
-    m.pull = {gun->_strengthShoot, gun->_strengthTension, gun->_speedTension, gun->_directionUp};
-    m.gravity = engine::Physics::gravity();
-    m.spreadDegrees = gun->Spread();
-    m.clearance = 0.1f * gun->Size();  // the projectile's sphere: radius 0.1 per unit of size
-    if (auto* model = LevelParts::Find(parts->model)) m.cell = model->_scaleVoxel;
-    if (stick) {
-      m.sensitivity = stick->_sensitivity;
-      m.limitPixels = static_cast<float>(stick->_limitOffsetStickImage);
-    }
-    return m;
-  };
-  aim.ammo = [parts] {
-    auto* gun = LevelParts::Find(parts->gun);
-    return gun ? gun->Ammo() : 0;
-  };
-  aim.standing = [parts] {
-    std::vector<AimTarget> out;
-    auto* model = LevelParts::Find(parts->model);
-    auto* gun = LevelParts::Find(parts->gun);
-    if (!model) return out;
-    const game::VoxelDestruction& d = model->Destruction();
-    const game::DependencyGraph& deps = d.Dependencies();
-    const engine::Vec3 origin = model->transform().position();
-    // What a break brings down: the standing voxels resting on it, directly or through others.
-    // A voxel the projectile cannot break brings down nothing.
-    const float power = gun ? gun->Power() : 0;
-    std::vector<std::uint32_t> seen(d.Count(), 0), stack;
-    std::uint32_t mark = 0;
-    for (game::VoxelIndex v = 0; v < d.Count(); ++v) {
-      if (d.Destroyed(v)) continue;
-      float yield = 0;
-      if (LevelParts::Breakable(d, v, power)) {
-        ++mark;
-        stack.assign(1, static_cast<std::uint32_t>(v));
-        seen[v] = mark;
-        while (!stack.empty()) {
-          const std::uint32_t u = stack.back();
-          stack.pop_back();
-          ++yield;
-          for (const std::uint32_t* it = deps.Begin(u); it != deps.End(u); ++it)
-            if (seen[*it] != mark && !d.Destroyed(*it)) {
-              seen[*it] = mark;
-              stack.push_back(*it);
-            }
-        }
-      }
-      out.push_back({origin + d.Position(v), yield});
-    }
-    return out;
-  };
-  aim.strongShare = [parts] {
-    auto* model = LevelParts::Find(parts->model);
-    auto* gun = LevelParts::Find(parts->gun);
-    if (!model) return 0.0f;
-    const game::VoxelDestruction& d = model->Destruction();
-    const float power = gun ? gun->Power() : 0;
-    size_t standing = 0, strong = 0;
-    for (game::VoxelIndex v = 0; v < d.Count(); ++v) {
-      if (d.Destroyed(v)) continue;
-      ++standing;
-      strong += LevelParts::Breakable(d, v, power) ? 0 : 1;
-    }
-    return standing ? static_cast<float>(strong) / static_cast<float>(standing) : 0.0f;
-  };
-  return aim;
-}
-
-// One analytics event as a JSON line: its category, level kind and parameters.
-std::string EventLine(const analytics::QelvGameEvent& e) {
-  nlohmann::json params = nlohmann::json::object();
-  if (e.EventParams)
-    for (const auto& [key, value] : *e.EventParams) {
-      if (!value.has_value()) params[key] = nullptr;
-      else if (value.type() == typeid(std::string)) params[key] = std::any_cast<std::string>(value);
-      else if (value.type() == typeid(std::int32_t)) params[key] = std::any_cast<std::int32_t>(value);
-      else if (value.type() == typeid(float)) params[key] = std::any_cast<float>(value);
-      else if (value.type() == typeid(double)) params[key] = std::any_cast<double>(value);
-      else params[key] = "?";
-    }
-  nlohmann::json line = {{"category", analytics::EventTypeName(e.QelvAnalyticsEventType)},
-                         {"kind", static_cast<int>(e.EventType)},
-                         {"keys", e.EventParams ? e.EventParams->Keys() : std::vector<std::string>{}},
-                         {"params", params}};
-  return line.dump();
-}
-}  // namespace
-
 struct GameSession::State {
   std::string dumpUi;
-  std::unique_ptr<std::ofstream> analyticsLog;
-  engine::ListenerToken analyticsToken = 0;
-  engine::Ref<AutoplayBot> bot;
+  std::unique_ptr<analytics::EventLogFile> analyticsLog;
+  engine::Ref<autoplay::AutoplayBot> bot;
 };
 
 GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
   state_->dumpUi = cl.String("dump-ui");
   if (cl.Given("analytics-log")) {
-    state_->analyticsLog = std::make_unique<std::ofstream>(cl.String("analytics-log"), std::ios::app);
-    std::ofstream* out = state_->analyticsLog.get();
-    if (!*out) engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
-    state_->analyticsToken = analytics::QelvAnalytics::AddOnLogEvent([out](analytics::QelvGameEvent e) {
-      *out << EventLine(e) << '\n';
-      out->flush();
-    });
+    state_->analyticsLog = std::make_unique<analytics::EventLogFile>(cl.String("analytics-log"));
+    if (!state_->analyticsLog->IsOpen())
+      engine::Log::Error("vorlakin: cannot open the analytics log " + cl.String("analytics-log"));
   }
-  if (engine::render::SceneRenderer::Current()) RegisterGamePictures();
+  if (engine::render::SceneRenderer::Current()) game::SkinArt::RegisterSprites();
   if (!cl.Flag("autoplay")) return;
-  const auto seed = static_cast<std::uint32_t>(cl.Int("seed"));
-  engine::Random::SetCurrent(std::make_shared<engine::DefaultRandom>(seed));
-  engine::GameObject* go = engine::GameObject::Create("[Autoplay]");
-  engine::KeepAcrossScenes(go);
-  go->SetActive(false);
-  auto* bot = go->AddComponent<AutoplayBot>();
-  bot->attempts = static_cast<int>(cl.Int("levels"));
-  bot->seed = seed;
-  bot->aim = LevelAim();
-  int attempt = 0;
-  bot->onAttempt = [attempt](const AttemptResult& r) mutable {
-    std::printf("attempt %d: %s\n", ++attempt, r.Line().c_str());
-    std::fflush(stdout);
-  };
-  if (cl.Given("shots")) {
-    std::filesystem::path dir = cl.String("shots");
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    bot->onMoment = [dir](const std::string& moment) {
-      if (auto* renderer = engine::render::SceneRenderer::Current())
-        renderer->RequestScreenshot(dir / (moment + ".png"), [moment](bool ok, const std::string& error) {
-          if (!ok) engine::Log::Error("screenshot " + moment + ": " + error);
-        });
-    };
-  }
-  go->SetActive(true);
-  state_->bot = bot;
+  autoplay::AutoplayOptions options;
+  options.attempts = static_cast<int>(cl.Int("levels"));
+  options.seed = static_cast<std::uint32_t>(cl.Int("seed"));
+  if (cl.Given("shots")) options.shotsDir = cl.String("shots");
+  state_->bot = autoplay::StartAutoplay(options);
 }
 
-GameSession::~GameSession() {
-  if (state_->analyticsToken) analytics::QelvAnalytics::RemoveOnLogEvent(state_->analyticsToken);
-}
+GameSession::~GameSession() = default;
 
 bool GameSession::Finish() {
   if (state_->dumpUi.empty()) return true;
   std::string error;
-  if (game::UiDump::Write(state_->dumpUi, error)) return true;
+  if (engine::UiDump::Write(state_->dumpUi, error)) return true;
   std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
   return false;
 }

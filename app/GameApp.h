@@ -1,6 +1,5 @@
-// The game's part of the program: its registrations (the level loader, the between-levels
-// scene, the level scenes with their templates, the generated pictures), the autoplay bot and
-// the UI dump, with their command-line options.
+// The game's part of the program: its command-line options and what they start for one run
+// (the analytics log, the UI's pictures when drawing, the autoplay bot, the UI dump at exit).
 #pragma once
 #include <memory>
 #include <string>
@@ -12,11 +11,6 @@ namespace app {
 
 // --autoplay, --levels N, --seed S, --shots DIR and --dump-ui FILE.
 void AddGameOptions(engine::CommandLine& commandLine);
-// Before the boot, after the game's own registrations: the level scenes (replacing the
-// stand-ins of the same names) and their templates.
-void RegisterGameContent(engine::Engine& engine);
-// With a renderer: the pictures the UI names.
-void RegisterGamePictures();
 // True when the command line asks for a renderer that draws offscreen for --shots.
 bool WantsOffscreenShots(const engine::CommandLine& commandLine);
 

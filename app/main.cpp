@@ -19,6 +19,7 @@
 #include "engine/Stores.h"
 #include "engine/render/SceneRenderer.h"
 #include "game/GameRegistration.h"
+#include "game/scenes/LevelScene.h"
 #include "sdk/analytics/IAppAnalyticsService.h"
 #include "server/Server.h"
 
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
   analytics::QelvAnalyticsApplication::RegisterWithCore();
   analytics::RegisterProviders(engine);
   game::RegisterGame(engine);
-  app::RegisterGameContent(engine);
+  // The level scenes the settings asset lists. What the program adds to each of them once its
+  // installer has built goes through engine.Service<game::LevelSceneHooks>().
+  game::RegisterLevelScenes();
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
 
   std::signal(SIGINT, OnSignal);

@@ -1,7 +1,6 @@
 #include "game/GameRegistration.h"
 
 #include "game/loader/GameLoader.h"
-#include "game/scenes/PlaceholderLevel.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/view/SlingshotBand.h"
 
@@ -10,7 +9,6 @@ namespace game {
 void RegisterGame(engine::Engine& engine) {
   engine.AddStartupAction(engine::StartupPhase::Earliest, [] { GameLoader::RegisterAtEarliestPhase(); });
   RegisterSplashScreenScene();
-  RegisterPlaceholderLevelScenes();
   RegisterSlingshotBandTemplate();
 }
 

@@ -5,6 +5,7 @@ namespace game {
 void GameInstaller::OnCreate() {
   scene.root = gameObject();
   build_.Build(scene);
+  if (onBuilt) onBuilt(*this);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // wakes it builds the level's objects (LevelBuild), sets Setup on its first frame, runs the
 // tick passes each frame, and tears everything down with its scene.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@ class GameInstaller : public engine::Component, public IUpdater {
   // Objects the scene's references point into (adapters, assets): they live exactly as long as
   // the installer, so its teardown never meets one already gone.
   std::vector<std::shared_ptr<void>> owned;
+  // Runs once, right after the build (built or not: Build() says which).
+  std::function<void(GameInstaller&)> onBuilt;
 
   void AddTo(ITickable& tick) override { build_.Ticks().AddTo(tick); }
   void RemoveFrom(ITickable& tick) override { build_.Ticks().RemoveFrom(tick); }

@@ -1,6 +1,7 @@
 #include "game/loader/GameLoader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/QelvGameSettings.h"
 #include "core/QelvGameSettingsSo.h"
@@ -22,6 +23,10 @@ engine::SaveFile& Save() { return engine::Stores::Save(); }
 void SetActive(const engine::Scene& scene) { engine::Engine::Current().scenes().SetActiveScene(scene); }
 
 void Raise(SceneRoadStep step, const std::string& scene) { OnSceneRoadStep().Raise(step, scene); }
+
+// The next value of a saved counter. A save that has reached the largest int (a long life or
+// an edited file) stays there instead of wrapping to a negative level.
+int Next(int counter) { return counter < std::numeric_limits<int>::max() ? counter + 1 : counter; }
 }  // namespace
 
 void GameLoader::RegisterAtEarliestPhase() {
@@ -60,9 +65,9 @@ void GameLoader::StartUp() {
   engine::SaveFile& save = Save();
   // A level below 1 (a damaged save) is level 1.
   currentUserGameLevel_ = std::max(1, save.GetInt(_currentUserGameLevelSaveKey, 1));
-  currentUserGameLevelAttempt_ = save.GetInt(_currentUserGameLevelAttemptSaveKey, 0) + 1;
+  currentUserGameLevelAttempt_ = Next(save.GetInt(_currentUserGameLevelAttemptSaveKey, 0));
   save.SetInt(_currentUserGameLevelAttemptSaveKey, currentUserGameLevelAttempt_);
-  currentUserLevelCount_ = save.GetInt(_currentUserLevelCountKey, 0) + 1;
+  currentUserLevelCount_ = Next(save.GetInt(_currentUserLevelCountKey, 0));
   save.SetInt(_currentUserLevelCountKey, currentUserLevelCount_);
 }
 
@@ -70,20 +75,20 @@ void GameLoader::Load(std::function<void()> callback) { LoadingLevel(std::move(c
 
 void GameLoader::RestartCurrentLevel() {
   engine::SaveFile& save = Save();
-  ++currentUserGameLevelAttempt_;
+  currentUserGameLevelAttempt_ = Next(currentUserGameLevelAttempt_);
   save.SetInt(_currentUserGameLevelAttemptSaveKey, currentUserGameLevelAttempt_);
-  ++currentUserLevelCount_;
+  currentUserLevelCount_ = Next(currentUserLevelCount_);
   save.SetInt(_currentUserLevelCountKey, currentUserLevelCount_);
   LoadingLevel({});
 }
 
 void GameLoader::CompleteCurrentUserGameLevel() {
   engine::SaveFile& save = Save();
-  ++currentUserGameLevel_;
+  currentUserGameLevel_ = Next(currentUserGameLevel_);
   save.SetInt(_currentUserGameLevelSaveKey, currentUserGameLevel_);
   currentUserGameLevelAttempt_ = 1;
   save.SetInt(_currentUserGameLevelAttemptSaveKey, currentUserGameLevelAttempt_);
-  ++currentUserLevelCount_;
+  currentUserLevelCount_ = Next(currentUserLevelCount_);
   save.SetInt(_currentUserLevelCountKey, currentUserLevelCount_);
 }
 

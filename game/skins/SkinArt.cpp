@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "engine/render/Texture.h"
+#include "engine/render/UiSprites.h"
 #include "game/skins/Skins.h"
 
 namespace game {
@@ -90,6 +93,13 @@ std::vector<std::pair<std::string, Image>> SkinArt::All() {
     out.emplace_back("ShopSkin" + n, Draw(i, Kind::Shop));
   }
   return out;
+}
+
+void SkinArt::RegisterSprites() {
+  for (auto& [name, image] : All()) {
+    auto texture = std::make_shared<engine::render::Texture>(name, image);
+    engine::render::UiSprites::Register(name, engine::render::Sprite::FromTexture(std::move(texture)));
+  }
 }
 
 }  // namespace game

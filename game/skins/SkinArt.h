@@ -16,6 +16,8 @@ class SkinArt {
   static engine::render::Image Draw(int skin, Kind kind, int size = 256);
   // Every picture with its sprite name.
   static std::vector<std::pair<std::string, engine::render::Image>> All();
+  // Registers every picture as the UI sprite of its name; only a run that draws needs them.
+  static void RegisterSprites();
 };
 
 }  // namespace game

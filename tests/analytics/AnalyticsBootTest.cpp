@@ -10,7 +10,7 @@
 #include "AppAnalyticsTestSupport.h"
 #include "analytics/ProviderRegistration.h"
 #include "analytics/retention/QelvRetentionDetector.h"
-#include "core/CoreTestHarness.h"
+#include "tests/support/CoreTestHarness.h"
 
 using namespace std::chrono;
 using CallList = std::vector<std::string>;

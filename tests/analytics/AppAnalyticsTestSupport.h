@@ -19,7 +19,7 @@
 #include "core/QelvGameSettings.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "sdk/analytics/StandInAppAnalyticsService.h"
 
 namespace vktest {

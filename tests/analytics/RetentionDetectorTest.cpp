@@ -15,8 +15,8 @@
 #include "core/QelvLoader.h"
 #include "core/QelvProcessState.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 
 using analytics::QelvRetentionDetector;
 using DayFlags = analytics::QelvRetentionDetector::DayFlags;

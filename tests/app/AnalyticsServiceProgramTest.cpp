@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using nlohmann::json;
 using namespace std::chrono;

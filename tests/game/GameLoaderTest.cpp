@@ -3,6 +3,7 @@
 // the counters in the save file.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "tests/support/CoreTestHarness.h"
@@ -11,7 +12,6 @@
 #include "engine/Templates.h"
 #include "game/GameRegistration.h"
 #include "game/loader/GameLoader.h"
-#include "game/scenes/PlaceholderLevel.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/services/PoolManager.h"
 
@@ -20,8 +20,15 @@ using namespace game;
 namespace {
 
 std::vector<std::string> Names(int count) {
-  const auto& all = PlaceholderLevelNames();
+  static const std::vector<std::string> all = {"Level01", "Level02", "Level03", "Level04",
+                                               "Level05", "Level06", "Level07", "Level08"};
   return {all.begin(), all.begin() + count};
+}
+
+// The loader only opens and closes level scenes: a root of the level's name stands in for each.
+void RegisterStandInLevels() {
+  for (const std::string& name : Names(8))
+    engine::SceneRegistry::Register(name, [name](const engine::Scene&) { engine::GameObject::Create(name); });
 }
 
 class GameLoaderTest : public ::testing::Test {
@@ -36,7 +43,10 @@ class GameLoaderTest : public ::testing::Test {
                                         std::function<void()> beforeBoot = {}) {
     vktest::Launch::Options options;
     options.settings["gameScenes"] = scenes;
-    options.registrants = [](engine::Engine& e) { RegisterGame(e); };
+    options.registrants = [](engine::Engine& e) {
+      RegisterGame(e);
+      RegisterStandInLevels();
+    };
     auto launch = std::make_unique<vktest::Launch>(dir / "data", options);
     if (beforeBoot) beforeBoot();
     road.clear();
@@ -205,6 +215,42 @@ TEST_F(GameLoaderTest, DamagedSavesAreReadSafely) {
   ASSERT_TRUE(Change(*launch, [&] { Loader().LoadingLevel({}); }));
   EXPECT_EQ(ActiveScene(*launch), "Level03");
   EXPECT_EQ(Save().GetInt("ExtraLevel_13", -1), 2);
+}
+
+TEST_F(GameLoaderTest, SavedCountersAtTheLargestIntStayThere) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    Counters saved;
+    Counters afterStart;
+    bool complete;  // else a restart
+    Counters afterwards;
+  };
+  const Case cases[] = {
+      {"all at the top, restarted", {kMax, kMax, kMax}, {kMax, kMax, kMax}, false, {kMax, kMax, kMax}},
+      {"all at the top, completed", {kMax, kMax, kMax}, {kMax, kMax, kMax}, true, {kMax, 1, kMax}},
+      {"one below the top, restarted", {kMax - 1, kMax - 2, kMax - 2}, {kMax - 1, kMax - 1, kMax - 1}, false,
+       {kMax - 1, kMax, kMax}},
+      {"one below the top, completed", {kMax - 1, 3, kMax - 1}, {kMax - 1, 4, kMax}, true, {kMax, 1, kMax}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto launch = Start(Names(5), [&] {
+      Save().SetInt("CurrentUserGameLevel", c.saved.level);
+      Save().SetInt("CurrentUserGameLevelAttempt", c.saved.attempt);
+      Save().SetInt("CurrentUserLevelCount", c.saved.count);
+    });
+    ASSERT_TRUE(launch->RunToFinish());
+    EXPECT_EQ(InMemory(), c.afterStart);
+    if (c.complete) {
+      Loader().CompleteCurrentUserGameLevel();
+    } else {
+      ASSERT_TRUE(Change(*launch, [&] { Loader().RestartCurrentLevel(); }));
+    }
+    EXPECT_EQ(InMemory(), c.afterwards);
+    EXPECT_EQ(Saved(), c.afterwards);
+    EXPECT_FALSE(launch->engine.log().Contains(engine::LogLevel::Error, ""));
+  }
 }
 
 TEST_F(GameLoaderTest, ASecondLevelChangeWhileOneRunsIsIgnored) {

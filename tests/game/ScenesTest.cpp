@@ -8,7 +8,6 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/Text.h"
 #include "game/loader/SceneRoad.h"
-#include "game/scenes/PlaceholderLevel.h"
 #include "game/scenes/SplashScreen.h"
 #include "game/services/SoundManager.h"
 #include "game/view/ProgressLoad.h"
@@ -23,7 +22,6 @@ class ScenesTest : public ::testing::Test {
     core::QelvProcessState::ResetAll();
     engine::SceneRegistry::Clear();
     RegisterSplashScreenScene();
-    RegisterPlaceholderLevelScenes();
   }
   void TearDown() override {
     engine::SceneRegistry::Clear();
@@ -74,34 +72,4 @@ TEST_F(ScenesTest, AFailedLevelChangeShowsAnErrorOnTheSplashScreen) {
   engine.scenes().UnloadSceneAsync(splash);
   engine.Step();
   OnSceneRoadStep().Raise(SceneRoadStep::Failed, "x");  // nobody listens any more
-}
-
-TEST_F(ScenesTest, PlaceholderLevelsAreToldApartAndBringUpTheLevelServices) {
-  engine::Stores::Save().SetJson("Settings", {{"OnSounds", false}, {"OnMusic", true}, {"OnVibration", true}});
-  const engine::Scene one = Load("Level01");
-  auto* level = FindIn<PlaceholderLevel>(one);
-  ASSERT_NE(level, nullptr);
-  EXPECT_EQ(level->levelName, "Level01");
-  EXPECT_EQ(level->gameObject()->name, "Level01");
-  SoundManager* sound = SoundManager::Instance();
-  ASSERT_NE(sound->Component(), nullptr);
-  EXPECT_EQ(sound->Component()->gameObject()->scene(), one.Data());
-  EXPECT_FALSE(sound->IsSounds());
-  ASSERT_NE(level->Input(), nullptr);
-  EXPECT_TRUE(level->Input()->Player().enabled());
-  engine.Step();  // first frame: the lobby camera is the main one
-  auto* lobby = FindIn<PreviewSceneCam>(one);
-  auto* play = FindIn<FollowPlayerCam>(one);
-  EXPECT_EQ(lobby->gameObject()->GetComponent<engine::VirtualCamera>()->priority, 1);
-  EXPECT_EQ(play->gameObject()->GetComponent<engine::VirtualCamera>()->priority, 0);
-  EXPECT_FALSE(engine.log().Contains(engine::LogLevel::Error, ""));
-  const engine::Color first = FindIn<engine::Camera>(one)->backgroundColor;
-
-  engine.scenes().UnloadSceneAsync(one);
-  const engine::Scene two = Load("Level02");
-  EXPECT_EQ(FindIn<PlaceholderLevel>(two)->levelName, "Level02");
-  EXPECT_NE(FindIn<engine::Camera>(two)->backgroundColor, first);
-  EXPECT_EQ(sound->Component()->gameObject()->scene(), two.Data());
-  EXPECT_EQ(PlaceholderLevelNames().size(), 8u);
-  engine::Stores::Reset();
 }

@@ -6,7 +6,7 @@
 #include "game/screens/GameLoopWindow.h"
 #include "game/screens/LobbyWindow.h"
 #include "game/screens/TutorialWindow.h"
-#include "game/screens/UiDump.h"
+#include "engine/ui/UiDump.h"
 #include "game/settings/SettingsWindow.h"
 #include "game/skins/ShopWindow.h"
 
@@ -208,7 +208,7 @@ TEST_F(WindowTest, UiDumpShowsNamesFlagsTextsAndInteractable) {
   engine::Stores::Save().SetBool("TutorialComplete", true);
   Build();
   Set(GameState::Setup);
-  nlohmann::json tree = game::UiDump::Tree();
+  nlohmann::json tree = engine::UiDump::Tree();
   ASSERT_EQ(tree["canvases"].size(), 1u);
   const nlohmann::json& canvasNode = tree["canvases"][0];
   EXPECT_EQ(canvasNode["name"], "MainCanvas");
@@ -230,9 +230,9 @@ TEST_F(WindowTest, UiDumpShowsNamesFlagsTextsAndInteractable) {
   ASSERT_NE(hud, nullptr);
   EXPECT_FALSE((*hud)["active"].get<bool>());
   canvas.lobby->_buttonStartGame->Press();
-  start = find(game::UiDump::Tree()["canvases"][0], "MainCanvas/Lobby/StartButton");
+  start = find(engine::UiDump::Tree()["canvases"][0], "MainCanvas/Lobby/StartButton");
   ASSERT_NE(start, nullptr);  // the lobby is hidden, but its start button is listed, no longer interactable
-  nlohmann::json again = game::UiDump::Tree();
+  nlohmann::json again = engine::UiDump::Tree();
   EXPECT_FALSE((*find(again["canvases"][0], "MainCanvas/Lobby/StartButton"))["interactable"].get<bool>());
   EXPECT_TRUE((*find(again["canvases"][0], "MainCanvas/GameLoop"))["active"].get<bool>());
 }

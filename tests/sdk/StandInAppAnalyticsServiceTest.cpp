@@ -10,7 +10,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "sdk/analytics/IAppAnalyticsService.h"
 #include "sdk/analytics/StandInAppAnalyticsService.h"
 

@@ -66,7 +66,7 @@ class GunController : public engine::Component {
   void UnSubscribe();
   void ChangeSkin(int index);
 
-  // The upgrades (Part of the slingshot's data): see SlingshotUpgrades.
+  // The upgrades, which belong to the slingshot's saved data: see SlingshotUpgrades.
   void LoadProperties();
   int GetPrice(const std::string& key) const { return upgrades_->GetPrice(key); }
   void UpgradeProperty(const std::string& key, const std::function<void(int)>& callback);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay/AimPlanner.h"
+#include "autoplay/AimPlanner.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "game/GameState.h"
@@ -21,7 +21,7 @@ namespace game {
 class GameInstaller;
 }
 
-namespace app {
+namespace autoplay {
 
 struct AttemptResult {
   int level = 0;
@@ -92,4 +92,4 @@ class AutoplayBot : public engine::Component {
   int phaseFrames_ = 0, dragFrames_ = 8, holdFrames_ = 40, waitFrames_ = 90;
 };
 
-}  // namespace app
+}  // namespace autoplay

@@ -1,4 +1,4 @@
-#include "game/screens/UiDump.h"
+#include "engine/ui/UiDump.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,16 +8,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiTree.h"
 
-namespace game {
+namespace engine {
 
 namespace {
-bool IsControl(const engine::UiNodeInfo& n) {
+bool IsControl(const UiNodeInfo& n) {
   for (const std::string& k : n.kinds)
     if (k == "Button" || k == "Toggle" || k == "Slider" || k == "InputField") return true;
   return false;
 }
 
-nlohmann::json Node(const engine::UiNodeInfo& n) {
+nlohmann::json Node(const UiNodeInfo& n) {
   nlohmann::json j = {{"name", n.name},
                       {"path", n.path},
                       {"active", n.activeSelf},
@@ -33,8 +33,8 @@ nlohmann::json Node(const engine::UiNodeInfo& n) {
 
 nlohmann::json UiDump::Tree() {
   nlohmann::json canvases = nlohmann::json::array();
-  for (engine::Canvas* canvas : engine::Canvas::RootCanvases()) {
-    std::vector<engine::UiNodeInfo> nodes = engine::UiTree::Inspect(*canvas->gameObject());
+  for (Canvas* canvas : Canvas::RootCanvases()) {
+    std::vector<UiNodeInfo> nodes = UiTree::Inspect(*canvas->gameObject());
     if (nodes.empty()) continue;
     // The flat list is in hierarchy order with depths: a stack of open parents rebuilds the tree.
     nlohmann::json root = Node(nodes[0]);
@@ -53,9 +53,9 @@ nlohmann::json UiDump::Tree() {
 }
 
 bool UiDump::Write(const std::filesystem::path& file, std::string& error) {
-  if (engine::WriteFileAtomic(file, Tree().dump(2) + "\n", 0644)) return true;
+  if (WriteFileAtomic(file, Tree().dump(2) + "\n", 0644)) return true;
   error = "cannot write " + file.string();
   return false;
 }
 
-}  // namespace game
+}  // namespace engine

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace game {
+namespace engine {
 
 class UiDump {
  public:
@@ -16,4 +16,4 @@ class UiDump {
   static bool Write(const std::filesystem::path& file, std::string& error);
 };
 
-}  // namespace game
+}  // namespace engine

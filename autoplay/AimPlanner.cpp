@@ -1,11 +1,11 @@
-#include "app/autoplay/AimPlanner.h"
+#include "autoplay/AimPlanner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
-namespace app {
+namespace autoplay {
 
 using engine::Vec2;
 using engine::Vec3;
@@ -129,4 +129,4 @@ std::optional<AimPlan> AimPlanner::Plan(const AimModel& model, const std::vector
   return plan;
 }
 
-}  // namespace app
+}  // namespace autoplay

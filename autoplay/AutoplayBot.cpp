@@ -1,4 +1,4 @@
-#include "app/autoplay/AutoplayBot.h"
+#include "autoplay/AutoplayBot.h"
 
 #include <cstdio>
 
@@ -22,7 +22,7 @@
 #include "game/skins/ShopWindow.h"
 #include "game/skins/SkinController.h"
 
-namespace app {
+namespace autoplay {
 
 using engine::Vec2;
 
@@ -283,4 +283,4 @@ void AutoplayBot::StepGesture() {
   }
 }
 
-}  // namespace app
+}  // namespace autoplay

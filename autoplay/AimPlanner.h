@@ -10,7 +10,7 @@
 #include "engine/Math.h"
 #include "game/level/slingshot/TrajectoryMath.h"
 
-namespace app {
+namespace autoplay {
 
 struct AimModel {
   engine::Vec3 origin;   // the slingshot's position (the pouch at rest)
@@ -65,4 +65,4 @@ class AimPlanner {
   std::vector<engine::Vec3> unreachable_;  // voxels no stick direction flies to
 };
 
-}  // namespace app
+}  // namespace autoplay

@@ -1,37 +1,43 @@
-#include "app/LevelScenes.h"
+#include "game/scenes/LevelScene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
+#include "core/QelvGameSettingsSo.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Stores.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cameras/CamBase.h"
 #include "game/installer/GameInstaller.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/render/LineRenderer.h"
 #include "game/level/DestructibleObject.h"
 #include "game/level/LevelContent.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/LevelSounds.h"
 #include "game/level/VoxelMesh.h"
-#include "game/level/slingshot/GunController.h"
-#include "game/level/slingshot/TrajectoryRenderer.h"
-#include "game/skins/Skins.h"
 #include "game/level/VoxelModelBuilder.h"
 #include "game/level/VoxelModelFile.h"
+#include "game/level/slingshot/GunController.h"
+#include "game/level/slingshot/TrajectoryRenderer.h"
+#include "game/scenes/LevelSceneHooks.h"
 #include "game/screens/FailWindow.h"
 #include "game/screens/LevelCanvas.h"
 #include "game/screens/ScreenSounds.h"
+#include "game/skins/Skins.h"
 
-namespace app {
+namespace game {
 
 namespace {
 template <typename Cam>
@@ -45,17 +51,17 @@ Cam* MakeCamera(const char* name, engine::Transform* parent, engine::Vec3 positi
 
 }  // namespace
 
-std::unique_ptr<game::ILevelSlingshot> BuildSlingshot(LevelContent& level) {
+std::unique_ptr<ILevelSlingshot> BuildLevelSlingshot(LevelSceneContent& level) {
   engine::GameObject* place = level.slingshotRoot;
   if (!place) return nullptr;
-  game::GunController* gun = game::BuildSlingshot(&place->transform(), place->transform().position());
+  GunController* gun = BuildSlingshot(&place->transform(), place->transform().position());
   // The slingshot's rest aim: its unaimed shot flies into the middle of the model's height, so
   // a drag reaches any part of it.
   const engine::Vec3 from = gun->transform().position();
   const float speed = gun->_strengthShoot;
   const float t = std::abs(from.z) / speed;
   gun->_directionUp = {0, (level.modelHeight * 0.5f - from.y + 0.5f * 9.81f * t * t) / (speed * t), 0};
-  return std::make_unique<game::LevelSlingshot>(*gun);
+  return std::make_unique<LevelSlingshot>(*gun);
 }
 
 std::string LevelResourceOf(const std::string& sceneName) {
@@ -66,8 +72,8 @@ std::string LevelResourceOf(const std::string& sceneName) {
   return "levels/level-" + digits;
 }
 
-bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& slingshot) {
-  game::VoxelModelLoad load = game::LoadVoxelModel(LevelResourceOf(sceneName));
+bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& slingshot, const LevelSceneHooks* hooks) {
+  VoxelModelLoad load = LoadVoxelModel(LevelResourceOf(sceneName));
   if (!load.Ok()) {
     engine::Log::Error("level scene " + sceneName + ": " + load.Message());
     return false;
@@ -75,27 +81,27 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
   engine::GameObject* root = engine::GameObject::Create(sceneName);
   // Nothing of the level wakes before all of it is wired; then in hierarchy order, installer last.
   root->SetActive(false);
-  auto content = std::make_shared<LevelContent>();
-  game::ScreenSounds::RegisterAll();
-  content->settings = std::make_unique<game::GameSettingsSlingshot>(game::ScreenSounds::kMusic);
+  auto content = std::make_shared<LevelSceneContent>();
+  ScreenSounds::RegisterAll();
+  content->settings = std::make_unique<GameSettingsSlingshot>(ScreenSounds::kMusic);
 
   engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera", &root->transform());
   cameraObject->tag = engine::Camera::kMainCameraTag;
   cameraObject->AddComponent<engine::Camera>()->backgroundColor = {0.55f, 0.72f, 0.9f, 1};
   cameraObject->AddComponent<engine::CameraBrain>();
 
-  game::BuildPodium(&root->transform());
-  game::DestructibleObject* model = game::BuildVoxelModel(load.model, &root->transform());
+  BuildPodium(&root->transform());
+  DestructibleObject* model = BuildVoxelModel(load.model, &root->transform());
   content->destructible = model;
   float top = 0;
   for (size_t i = 0; i < load.model.Count(); ++i) top = std::max(top, load.model.WorldPosition(i).y);
   content->modelHeight = top;
-  content->coinsAsset = std::make_shared<game::CoinsAsset>();
+  content->coinsAsset = std::make_shared<CoinsAsset>();
   model->_coinsAsset = content->coinsAsset;
-  game::UseLevelEffects(*model);
-  content->model = std::make_unique<game::LevelModel>(*model);
-  content->coinFlight = std::make_unique<game::LevelCoinFlight>(content->coinsAsset);
-  content->levels = std::make_unique<game::GameLoaderLevels>();
+  UseLevelEffects(*model);
+  content->model = std::make_unique<LevelModel>(*model);
+  content->coinFlight = std::make_unique<LevelCoinFlight>(content->coinsAsset);
+  content->levels = std::make_unique<GameLoaderLevels>();
 
   // The slingshot stands in front of the podium, facing the model.
   engine::GameObject* slingshotRoot = engine::GameObject::Create("SlingshotPlace", &root->transform());
@@ -103,40 +109,60 @@ bool BuildLevelScene(const std::string& sceneName, const SlingshotFactory& sling
   content->slingshotRoot = slingshotRoot;
   if (slingshot) content->slingshot = slingshot(*content);
 
-  auto* lobbyCam = MakeCamera<game::PreviewSceneCam>("PreviewSceneCam", &root->transform(), {6, 7, -11},
-                                                     model->gameObject());
+  auto* lobbyCam = MakeCamera<PreviewSceneCam>("PreviewSceneCam", &root->transform(), {6, 7, -11}, model->gameObject());
   auto* playCam =
-      MakeCamera<game::FollowPlayerCam>("FollowPlayerCam", &root->transform(), {0, 3.2f, -10.5f}, model->gameObject());
+      MakeCamera<FollowPlayerCam>("FollowPlayerCam", &root->transform(), {0, 3.2f, -10.5f}, model->gameObject());
 
   // The installer comes last, so every object it wires has woken before it builds.
   engine::GameObject* installerObject = engine::GameObject::Create("GameInstaller", &root->transform());
   // Held inactive until its references are set, so its build never runs on half the data.
   installerObject->SetActive(false);
-  game::LevelCanvas canvas = game::BuildLevelCanvas(game::LevelCanvasArt::Default(), &installerObject->transform());
+  LevelCanvas canvas = BuildLevelCanvas(LevelCanvasArt::Default(), &installerObject->transform());
   canvas.fail->_coinsAsset = content->coinFlight.get();
-  auto* installer = installerObject->AddComponent<game::GameInstaller>();
+  auto* installer = installerObject->AddComponent<GameInstaller>();
   installer->owned.push_back(content);
-  game::LevelScene& scene = installer->scene;
+  LevelScene& scene = installer->scene;
   scene.gameSettings = content->settings.get();
   scene.coinsAsset = content->coinFlight.get();
   scene.destructibleObject = content->model.get();
   scene.gunController = content->slingshot.get();
   scene.camBases = {lobbyCam, playCam};
   scene.levels = content->levels.get();
-  scene.preLaunchTemplates = {{game::kProjectileTemplate, 6}, {game::kCoinTemplate, 30},
-                              {game::kHitSparkleTemplate, 4}, {game::kVoxelDebrisTemplate, 12},
-                              {game::kVoxelExplosionTemplate, 4}};
-  scene.makeWallet = [](game::IGameStateChanger& states) {
-    return std::make_unique<game::LevelWallet>(states, engine::Stores::Save());
+  scene.preLaunchTemplates = {{kProjectileTemplate, 6},
+                              {kCoinTemplate, 30},
+                              {kHitSparkleTemplate, 4},
+                              {kVoxelDebrisTemplate, 12},
+                              {kVoxelExplosionTemplate, 4}};
+  scene.makeWallet = [](IGameStateChanger& states) {
+    return std::make_unique<LevelWallet>(states, engine::Stores::Save());
   };
+  if (hooks)
+    installer->onBuilt = [hooks, sceneName, root](GameInstaller& built) {
+      hooks->RunAfterBuild({sceneName, root, &built});
+    };
   installerObject->SetActive(true);
   root->SetActive(true);
   return true;
 }
 
-void RegisterLevelScenes(const std::vector<std::string>& sceneNames, SlingshotFactory slingshot) {
-  for (const std::string& name : sceneNames)
-    engine::SceneRegistry::Register(name, [name, slingshot](const engine::Scene&) { BuildLevelScene(name, slingshot); });
+std::vector<std::string> LevelSceneNames() {
+  const std::string asset = std::string("settings/") + core::QelvGameSettingsSo::kAssetName;
+  engine::LoadResult<nlohmann::json> json = engine::Resources::LoadJson(asset);
+  std::string error = json ? std::string() : json.error;
+  core::QelvGameSettingsSo settings;
+  // Only the asset's own members are wanted here; the deployment's links stay with the core.
+  if (json && core::QelvGameSettingsSo::FromJson(json.value, nlohmann::json::object(), settings, error))
+    return settings.gameScenes;
+  engine::Log::Error("level scenes: " + error);
+  return {};
 }
 
-}  // namespace app
+void RegisterLevelScenes() {
+  RegisterLevelTemplates();
+  for (const std::string& name : LevelSceneNames())
+    engine::SceneRegistry::Register(name, [name](const engine::Scene&) {
+      BuildLevelScene(name, BuildLevelSlingshot, &engine::Engine::Current().Service<LevelSceneHooks>());
+    });
+}
+
+}  // namespace game
