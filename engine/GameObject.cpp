@@ -162,6 +162,7 @@ void KeepAcrossScenes(GameObject* obj) {
   if (obj->scene()) obj->scene()->RemoveRoot(obj);
   obj->SetSceneRecursive(persistent);
   persistent->roots.push_back(obj);
+  Engine::Current().HierarchyReordered();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
@@ -177,6 +178,7 @@ void Transform::SetSiblingIndex(int index) {
   };
   if (parent_) move(parent_->MutableChildren(), this);
   else if (gameObject().scene()) move(gameObject().scene()->roots, &gameObject());
+  NoteReordered();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -212,6 +214,10 @@ Transform* Transform::root() {
   return t;
 }
 
+void Transform::NoteReordered() {
+  if (Engine* engine = Engine::CurrentOrNull()) engine->HierarchyReordered();
+}
+
 void Transform::DetachFromParent() {
   if (!parent_) return;
   // From the back: tearing a parent down detaches its children last-first, one step each.
@@ -232,6 +238,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   if (wasRoot && go.scene()) go.scene()->RemoveRoot(&go);
   parent_ = newParent;
+  NoteReordered();
   if (newParent) {
     newParent->MutableChildren().push_back(this);
     go.SetSceneRecursive(newParent->gameObject().scene());

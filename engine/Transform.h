@@ -98,6 +98,8 @@ class Transform {
   friend class GameObject;
   friend class Engine;
   void MarkChanged();
+  // The engine keeps its hook lists in hierarchy order: a move in the tree tells it.
+  static void NoteReordered();
   void DetachFromParent();
   std::vector<Transform*>& MutableChildren();
   static const std::vector<Transform*>& NoChildren();
