@@ -1,8 +1,7 @@
 #include "engine/HookScheduler.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <bit>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -27,67 +26,50 @@ constexpr HookCall kHookCalls[HookScheduler::kListCount] = {
     {&Component::OnImmediateUi, "OnImmediateUi"},
 };
 
+}  // namespace
+
 // A component's place in the tree as a key that sorts in hierarchy order: the scene's rank,
-// the root's index among the scene's roots, then for each level down 1 + the sibling index,
-// and last 0 and the component's index on its object (the 0 puts an object's own components
-// before its children's).
-class TreeKeys {
+// the root's order stamp, then for each level down 1 + the child's stamp, and last 0 and the
+// component's index on its object (the 0 puts an object's own components before its children's).
+class HookScheduler::TreeKeys {
  public:
   explicit TreeKeys(SceneManager& scenes) : persistent_(scenes.PersistentData()) {
     for (int i = 0; i < scenes.sceneCount(); ++i) scenes_.push_back(scenes.GetSceneAt(i).Data());
   }
 
-  void Append(const Component& c, std::vector<std::uint32_t>& out) {
+  void Append(const Component& c, std::vector<std::uint64_t>& out) {
     const GameObject* go = c.gameObject();
     chain_.clear();
     for (const Transform* t = &go->transform(); t; t = t->parent()) chain_.push_back(t);
-    const GameObject& root = chain_.back()->gameObject();
-    const SceneData* scene = root.scene();
-    out.push_back(SceneRank(scene));
-    out.push_back(scene ? IndexIn(scene->roots, &root, scene) : 0);
-    for (size_t j = chain_.size() - 1; j-- > 0;) {
-      const Transform* parent = chain_[j + 1];
-      out.push_back(1 + IndexIn(parent->children(), &chain_[j]->gameObject(), parent));
-    }
+    out.push_back(SceneRank(chain_.back()->gameObject().scene()));
+    out.push_back(HookScheduler::SiblingOrder(*chain_.back()));
+    for (size_t j = chain_.size() - 1; j-- > 0;) out.push_back(1 + std::uint64_t{HookScheduler::SiblingOrder(*chain_[j])});
     out.push_back(0);
     const auto& comps = go->components();
-    std::uint32_t index = 0;
+    std::uint64_t index = 0;
     while (index < comps.size() && comps[index].get() != &c) ++index;
     out.push_back(index);
   }
 
- private:
-  std::uint32_t SceneRank(const SceneData* scene) const {
-    if (scene == persistent_) return UINT32_MAX;
-    auto it = std::find(scenes_.begin(), scenes_.end(), scene);
-    return static_cast<std::uint32_t>(it - scenes_.begin());
+  bool Less(const Component& a, const Component& b) {
+    ka_.clear();
+    kb_.clear();
+    Append(a, ka_);
+    Append(b, kb_);
+    return std::lexicographical_compare(ka_.begin(), ka_.end(), kb_.begin(), kb_.end());
   }
 
-  static const GameObject* ObjectOf(const GameObject* go) { return go; }
-  static const GameObject* ObjectOf(const Transform* t) { return &t->gameObject(); }
-
-  // Short sibling lists are searched (from the back: new objects are appended); long ones are
-  // indexed once per sort.
-  template <typename List>
-  std::uint32_t IndexIn(const List& list, const GameObject* item, const void* owner) {
-    if (list.size() <= 16) {
-      for (size_t i = list.size(); i-- > 0;)
-        if (ObjectOf(list[i]) == item) return static_cast<std::uint32_t>(i);
-      return 0;
-    }
-    if (indexed_.insert(owner).second)
-      for (size_t i = 0; i < list.size(); ++i) index_[ObjectOf(list[i])] = static_cast<std::uint32_t>(i);
-    auto it = index_.find(item);
-    return it == index_.end() ? 0 : it->second;
+ private:
+  std::uint64_t SceneRank(const SceneData* scene) const {
+    if (scene == persistent_) return UINT64_MAX;
+    return static_cast<std::uint64_t>(std::find(scenes_.begin(), scenes_.end(), scene) - scenes_.begin());
   }
 
   std::vector<const SceneData*> scenes_;
   const SceneData* persistent_;
   std::vector<const Transform*> chain_;
-  std::unordered_set<const void*> indexed_;
-  std::unordered_map<const GameObject*, std::uint32_t> index_;
+  std::vector<std::uint64_t> ka_, kb_;
 };
-}  // namespace
 
 void HookScheduler::Join(Component& c) {
   for (int i = kUpdate; i < kListCount; ++i)
@@ -102,20 +84,14 @@ void HookScheduler::Leave(Component& c) {
 
 void HookScheduler::TreeReordered() {
   for (HookList& l : lists_)
-    if (l.items.size() + l.pending.size() > 1) l.unsorted = true;
+    if (l.items.size() > 1) l.reordered = true;
 }
 
 void HookScheduler::Add(int index, Component& c) {
   HookList& l = lists_[index];
   if (c.ListIndex(index) != -1) return;
-  if (l.iterating) {
-    c.SetListIndex(index, -2);  // pending
-    l.pending.push_back(&c);
-  } else {
-    c.SetListIndex(index, static_cast<std::int32_t>(l.items.size()));
-    l.items.push_back(&c);
-    if (l.items.size() > 1) l.unsorted = true;
-  }
+  c.SetListIndex(index, -2);  // joins before the list's next pass
+  l.pending.push_back(&c);
 }
 
 void HookScheduler::Remove(int index, Component& c) {
@@ -134,43 +110,50 @@ void HookScheduler::Remove(int index, Component& c) {
 
 void HookScheduler::Compact(int index) {
   HookList& l = lists_[index];
-  if (l.holes) {
-    size_t w = 0;
-    for (size_t r = 0; r < l.items.size(); ++r)
-      if (Component* c = l.items[r]) {
-        c->SetListIndex(index, static_cast<std::int32_t>(w));
-        l.items[w++] = c;
-      }
-    l.items.resize(w);
-    l.holes = false;
-  }
-  if (l.pending.empty()) return;
-  for (Component* c : l.pending) {
-    c->SetListIndex(index, static_cast<std::int32_t>(l.items.size()));
-    l.items.push_back(c);
+  if (!l.holes) return;
+  size_t w = 0;
+  for (size_t r = 0; r < l.items.size(); ++r)
+    if (Component* c = l.items[r]) {
+      c->SetListIndex(index, static_cast<std::int32_t>(w));
+      l.items[w++] = c;
+    }
+  l.items.resize(w);
+  l.holes = false;
+}
+
+void HookScheduler::Merge(int index) {
+  HookList& l = lists_[index];
+  Compact(index);
+  if (!l.reordered && l.pending.empty()) return;
+  TreeKeys keys(scenes_);
+  size_t firstMoved = l.items.size();
+  const size_t n = l.items.size(), k = l.pending.size();
+  if (l.reordered || k * (std::bit_width(n) + 1) >= n + k) {
+    // The tree moved, or so many joined that finding each one's place costs more than a sort.
+    l.items.insert(l.items.end(), l.pending.begin(), l.pending.end());
+    SortByTree(keys, l.items);
+    firstMoved = 0;
+  } else {
+    // A few joins into a list in order: each goes in after the last one before it.
+    for (Component* c : l.pending) {
+      auto at = std::upper_bound(l.items.begin(), l.items.end(), c,
+                                 [&](Component* a, Component* b) { return keys.Less(*a, *b); });
+      firstMoved = std::min(firstMoved, static_cast<size_t>(at - l.items.begin()));
+      l.items.insert(at, c);
+    }
   }
   l.pending.clear();
-  if (l.items.size() > 1) l.unsorted = true;
+  l.reordered = false;
+  for (size_t i = firstMoved; i < l.items.size(); ++i) l.items[i]->SetListIndex(index, static_cast<std::int32_t>(i));
 }
 
-void HookScheduler::SortIfNeeded(int index) {
-  HookList& l = lists_[index];
-  if (!l.unsorted) return;
-  l.unsorted = false;
-  Compact(index);
-  if (l.items.size() < 2) return;
-  SortByTree(l.items);
-  for (size_t i = 0; i < l.items.size(); ++i) l.items[i]->SetListIndex(index, static_cast<std::int32_t>(i));
-}
-
-void HookScheduler::SortByTree(std::vector<Component*>& items) {
+void HookScheduler::SortByTree(TreeKeys& keys, std::vector<Component*>& items) {
   ++sorts_;
-  TreeKeys keys(scenes_);
   struct Keyed {
     Component* c;
     std::uint32_t at, end;
   };
-  std::vector<std::uint32_t> buffer;
+  std::vector<std::uint64_t> buffer;
   std::vector<Keyed> keyed;
   keyed.reserve(items.size());
   for (Component* c : items) {
@@ -185,10 +168,12 @@ void HookScheduler::SortByTree(std::vector<Component*>& items) {
   for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].c;
 }
 
+std::uint32_t HookScheduler::SiblingOrder(const Transform& t) { return t.siblingOrder_; }
+
 void HookScheduler::Run(ListId index) {
   HookList& l = lists_[index];
   if (l.items.empty() && l.pending.empty()) return;
-  SortIfNeeded(index);
+  Merge(index);
   const HookCall call = kHookCalls[index];
   l.iterating = true;
   const size_t n = l.items.size();
@@ -207,8 +192,8 @@ void HookScheduler::Run(ListId index) {
 
 void HookScheduler::RunStarts() {
   HookList& l = lists_[kStart];
-  if (l.items.empty()) return;
-  SortIfNeeded(kStart);
+  if (l.items.empty() && l.pending.empty()) return;
+  Merge(kStart);
   // Components that join during the pass start in the next one; one that leaves is skipped.
   l.iterating = true;
   for (size_t i = 0; i < l.items.size(); ++i) {
@@ -226,7 +211,6 @@ void HookScheduler::RunStarts() {
     if (c) c->SetListIndex(kStart, -1);
   l.items.clear();
   l.holes = false;
-  Compact(kStart);
 }
 
 }  // namespace engine

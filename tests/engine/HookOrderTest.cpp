@@ -149,3 +149,26 @@ TEST(HookOrder, FramesAtRestAndFramesThatOnlyDestroySortNothing) {
   EXPECT_EQ(UpdatesOfOneFrame(engine), "7 0 1 3 4 6");
   EXPECT_EQ(engine.hooks().sorts(), sorted + 2);  // its update and late update lists
 }
+
+TEST(HookOrder, AFewJoinsGoInTheirPlacesWithoutSortingTheList) {
+  TestEngine engine;
+  GameObject* parent = GameObject::Create("parent");
+  std::vector<GameObject*> children;
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    children.push_back(GameObject::Create("child", &parent->transform()));
+    children.back()->AddComponent<Tick>(std::to_string(i));
+    all += (i ? " " : "") + std::to_string(i);
+  }
+  engine.Step();
+  const std::uint64_t sorted = engine.hooks().sorts();
+  for (int i : {0, 7, 19}) {
+    children[static_cast<size_t>(i)]->SetActive(false);
+    children[static_cast<size_t>(i)]->SetActive(true);
+  }
+  EXPECT_EQ(UpdatesOfOneFrame(engine), all);
+  GameObject::Create("newest", &children[4]->transform())->AddComponent<Tick>("4a");
+  const std::string withNewest = UpdatesOfOneFrame(engine);
+  EXPECT_NE(withNewest.find("4 4a 5"), std::string::npos) << withNewest;
+  EXPECT_EQ(engine.hooks().sorts(), sorted);
+}
