@@ -74,7 +74,8 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
-  friend class World;
+  friend class HookScheduler;
+  friend class WaitScheduler;
   // State in the word after the object's slot: flags as bits, so the tens of thousands of voxel
   // components stay small (and the last word is left to the derived classes' first fields).
   bool enabled_ : 1 = true;

@@ -1,75 +1,48 @@
-// The engine: owns the scenes, the frame loop and its time, the per-frame hook lists,
-// routines and task waits, delayed calls, the main-thread queue and the thread pool.
+// The engine: owns the scenes and one run's frame loop. Its parts, each in its own file:
+//   StartupPhases    the start-up actions Boot runs
+//   FrameTime        the frame's time and the fixed steps it owes
+//   MainThreadQueue  work posted to the main thread
+//   SystemList       the engine systems at their phases
+//   HookScheduler    the per-frame hook lists, in hierarchy order
+//   WaitScheduler    routines, task waits and delayed calls
+//   DestroyQueue     deferred and delayed destruction
+//   ThreadPool       the worker threads
 //
-// One frame (Step):
-//   main-thread queue, scene requests, input and UI systems
-//   fixed steps of 0.02 s: OnFixedUpdate, then the physics step with its trigger notices, step waits
-//   OnStart of new components, OnUpdate
-//   routines, task waits, delayed calls
-//   OnLateUpdate, after-late systems, render systems and the immediate-mode pass
-//   end-of-frame waits and systems, deferred destruction
+// One frame (Step), in this order:
+//   time; frame pollers, FrameStart systems; the main-thread queue; scene requests; Input and Ui systems
+//   each fixed step of 0.02 s the frame owes: OnFixedUpdate, AfterFixedStep systems (the physics
+//     step and its trigger notices), then routines and tasks waiting for a fixed step
+//   OnStart of components enabled since the last frame, then OnUpdate
+//   routines and tasks waiting for this frame (next frame, seconds, WaitUntil, a child routine)
+//   delayed calls; delayed destructions that came due; AfterUpdate systems
+//   OnLateUpdate, AfterLateUpdate systems, Render systems, OnImmediateUi
+//   routines and tasks waiting for the end of the frame; EndOfFrame systems; deferred destruction
+// The hook lists each run in hierarchy order (see HookScheduler.h).
 #pragma once
-#include <atomic>
-#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <typeindex>
 #include <vector>
 
+#include "engine/DestroyQueue.h"
 #include "engine/Event.h"
+#include "engine/FrameTime.h"
 #include "engine/GameObject.h"
+#include "engine/HookScheduler.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/StartupPhases.h"
+#include "engine/SystemList.h"
+#include "engine/ThreadPool.h"
 #include "engine/Time.h"
+#include "engine/WaitScheduler.h"
 
 namespace engine {
-
-enum class StartupPhase { Earliest, AfterCodeLoad, BeforeSplash, BeforeFirstScene, AfterFirstScene };
-
-enum class SystemPhase {
-  FrameStart,     // before anything else in the frame
-  Input,          // device events into the input system
-  Ui,             // the UI event system (before the frame's updates)
-  PhysicsStep,    // each fixed step, before OnFixedUpdate
-  AfterFixedStep, // each fixed step, after OnFixedUpdate: the physics step and its trigger notices
-  AfterUpdate,    // after OnUpdate, routines and delayed calls
-  AfterLateUpdate,
-  Render,
-  EndOfFrame,
-};
-inline constexpr int kSystemPhaseCount = 9;
-
-class InvokeHandle {
- public:
-  InvokeHandle() = default;
-  explicit InvokeHandle(std::uint64_t id) : id_(id) {}
-  void Cancel();
-  bool Pending() const;
-  std::uint64_t Id() const { return id_; }
-
- private:
-  std::uint64_t id_ = 0;
-};
-
-class ThreadPool {
- public:
-  explicit ThreadPool(unsigned threads);
-  ~ThreadPool();
-  void Submit(std::function<void()> fn);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> queue_;
-  std::vector<std::thread> threads_;
-  bool stopping_ = false;
-};
 
 class Engine {
  public:
@@ -88,7 +61,7 @@ class Engine {
   static Engine* CurrentOrNull();
 
   // Start-up phases, filled by explicit registration calls from main().
-  void AddStartupAction(StartupPhase phase, std::function<void()> action);
+  void AddStartupAction(StartupPhase phase, std::function<void()> action) { startup_.Add(phase, std::move(action)); }
   // Runs the start-up phases and builds the first scene (its loaded notice included).
   bool Boot(const std::string& firstScene);
 
@@ -109,8 +82,8 @@ class Engine {
   static void AddFramePoller(std::function<void()> fn);
 
   // Per-frame systems run at a phase; returns a token for RemoveSystem.
-  ListenerToken AddSystem(SystemPhase phase, std::function<void()> fn);
-  void RemoveSystem(SystemPhase phase, ListenerToken token);
+  ListenerToken AddSystem(SystemPhase phase, std::function<void()> fn) { return systems_.Add(phase, std::move(fn)); }
+  void RemoveSystem(SystemPhase phase, ListenerToken token) { systems_.Remove(phase, token); }
 
   // Engine-wide services (tweens, input, the UI event system, audio): one of each type, made
   // on first use, destroyed with the engine after its scenes, newest first.
@@ -130,24 +103,32 @@ class Engine {
   }
 
   // Thread-safe: runs fn on the main thread at the start of the next frame.
-  void Post(std::function<void()> fn);
+  void Post(std::function<void()> fn) { mainQueue_.Post(std::move(fn)); }
   bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
-  void PostToPool(std::function<void()> fn);
+  void PostToPool(std::function<void()> fn) { pool_->Submit(std::move(fn)); }
 
   // Delayed calls, cancellable; bound to owner's life when given.
   InvokeHandle Invoke(std::function<void()> fn, double seconds, bool realTime = false, Ref<Component> owner = {},
-                      double repeatInterval = -1);
-  void CancelInvoke(std::uint64_t id);
-  bool InvokePending(std::uint64_t id) const;
+                      double repeatInterval = -1) {
+    return InvokeHandle(waits_.Invoke(std::move(fn), seconds, realTime, std::move(owner), repeatInterval));
+  }
+  void CancelInvoke(std::uint64_t id) { waits_.CancelInvoke(id); }
+  bool InvokePending(std::uint64_t id) const { return waits_.InvokePending(id); }
 
   // Routines.
   RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(std::uint64_t id);
-  void StopRoutinesOf(Component& owner);
-  bool RoutineRunning(std::uint64_t id) const;
-  std::uint64_t StartChildRoutine(std::uint64_t parentId, Routine::Handle child);
-  void ScheduleTaskWait(std::coroutine_handle<> h, RoutineWait wait);
-  size_t PendingTaskWaits() const { return taskWaits_.size(); }
+  void StopRoutine(std::uint64_t id) { waits_.StopRoutine(id); }
+  void StopRoutinesOf(Component& owner) { waits_.StopRoutinesOf(owner); }
+  bool RoutineRunning(std::uint64_t id) const { return waits_.RoutineRunning(id); }
+  std::uint64_t StartChildRoutine(std::uint64_t parentId, Routine::Handle child) {
+    return waits_.StartChildRoutine(parentId, child);
+  }
+  // A task's wait; failed (when given) is set if the wait ends in a failure (see WaitScheduler).
+  void ScheduleTaskWait(std::coroutine_handle<> h, RoutineWait wait, bool* failed = nullptr) {
+    waits_.ScheduleTaskWait(h, std::move(wait), failed);
+  }
+  [[noreturn]] void RethrowTaskFailure(void* frame) { waits_.RethrowTaskFailure(frame); }
+  size_t PendingTaskWaits() const { return waits_.PendingTaskWaits(); }
 
   // Pause (window hidden or minimised), focus and quit notices.
   void SetPaused(bool paused);
@@ -168,6 +149,10 @@ class Engine {
   void ActivateComponent(Component& c);    // creation and enable hooks as the object becomes active
   void DeactivateComponent(Component& c, bool objectDeactivated);
   void Wake(SceneData& scene);
+  // An object moved in the tree (reparented, a sibling move, kept across scenes): the hook
+  // lists are put back in hierarchy order before their next pass.
+  void HierarchyReordered() { hooks_.TreeReordered(); }
+  const HookScheduler& hooks() const { return hooks_; }
   bool deferHooks() const { return deferHooks_; }
   void SetDeferHooks(bool v) { deferHooks_ = v; }
   // Calls a hook, logging an exception instead of letting it stop the frame.
@@ -184,81 +169,20 @@ class Engine {
   Options options_;
 
  private:
-  struct HookList {
-    std::vector<Component*> items;
-    std::vector<Component*> pending;  // added during a pass; join after it
-    bool iterating = false;
-    bool holes = false;
-  };
-  struct RoutineEntry {
-    std::uint64_t id = 0;
-    Ref<Component> owner;
-    Routine::Handle handle;
-    std::uint64_t parent = 0;
-    std::uint64_t suspendedFrame = 0;
-    bool running = false;
-    bool stop = false;
-    bool finished = false;
-  };
-  struct TaskWait {
-    std::coroutine_handle<> handle;
-    RoutineWait wait;
-    std::uint64_t suspendedFrame = 0;
-  };
-  struct InvokeEntry {
-    std::uint64_t id = 0;
-    std::function<void()> fn;
-    double at = 0;
-    double interval = -1;
-    bool realTime = false;
-    bool hasOwner = false;
-    Ref<Component> owner;
-    bool cancelled = false;
-  };
-  struct DelayedDestroy {
-    Ref<GameObject> obj;
-    double at = 0;
-  };
-
-  void RunSystems(SystemPhase phase);
-  void AddToList(int index, Component& c);
-  void RemoveFromList(int index, Component& c);
-  void RunList(int index, void (Component::*hook)(), const char* what);
-  void CompactList(int index);
-  void RunStarts();
   void FixedSteps();
-  void ResumeRoutines(WaitKind only);
-  bool RoutineReady(RoutineEntry& e, WaitKind only);
-  void ResumeRoutine(RoutineEntry& e);
-  void ResumeTaskWaits(WaitKind only);
-  void RunInvokes();
-  void RunDelayedDestroys();
-  void RunDeferredDestroys();
-  void DrainMainQueue();
   void DestroyObjectTree(GameObject* obj);
   void BroadcastAll(const std::function<void(Component&)>& fn);
 
   static Engine* current_;
   TimeState time_;
+  FrameTime frameTime_{time_};
   std::unique_ptr<SceneManager> scenes_;
-  std::vector<std::function<void()>> startup_[5];
-  struct SystemSlot {
-    ListenerToken token;
-    std::function<void()> fn;
-  };
-  std::vector<SystemSlot> systems_[kSystemPhaseCount];
-  ListenerToken nextSystemToken_ = 0;
-  HookList lists_[5];  // start, update, fixed, late, immediate ui
-  std::vector<RoutineEntry> routines_;
-  std::vector<TaskWait> taskWaits_;
-  std::vector<InvokeEntry> invokes_;
-  std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<Ref<GameObject>> deferredObjects_;
-  std::vector<Ref<Component>> deferredComponents_;
-  std::uint64_t nextRoutineId_ = 0;
-  std::uint64_t nextInvokeId_ = 0;
-  std::mutex queueMutex_;
-  std::vector<std::function<void()>> queue_;
+  StartupPhases startup_;
+  SystemList systems_;
+  HookScheduler hooks_{*scenes_};
+  WaitScheduler waits_{time_};
+  DestroyQueue destroys_;
+  MainThreadQueue mainQueue_;
   std::thread::id mainThread_;
   std::unique_ptr<ThreadPool> pool_;
   struct ServiceSlot {
@@ -266,10 +190,6 @@ class Engine {
     std::shared_ptr<void> ptr;
   };
   std::vector<ServiceSlot> services_;
-  double smoothWindow_[10] = {};
-  int smoothCount_ = 0;
-  int smoothNext_ = 0;
-  double fixedAccumulator_ = 0;
   bool paused_ = false;
   bool focused_ = true;
   bool quitRequested_ = false;

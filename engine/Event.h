@@ -88,6 +88,8 @@ class Event {
   void Clear() {
     for (auto& s : state_->slots) s->alive = false;
     state_->slots.clear();
+    for (auto* snapshot : state_->raising)
+      for (auto& s : *snapshot) s->alive = false;
   }
   size_t Count() const { return state_->slots.size(); }
   bool Empty() const { return state_->slots.empty(); }
@@ -95,10 +97,12 @@ class Event {
   void Raise(Args... args) {
     if (state_->slots.empty()) return;  // nobody listens: no snapshot to make
     auto keep = state_;
-    std::vector<std::shared_ptr<Slot>> snapshot = keep->slots;
-    if (keep->singleUse) Clear();
+    std::vector<std::shared_ptr<Slot>> snapshot;
+    if (keep->singleUse) snapshot.swap(keep->slots);  // dropped now, yet still removable until called
+    else snapshot = keep->slots;
+    RaisingScope scope(*keep, snapshot, keep->singleUse);
     for (auto& slot : snapshot) {
-      if (!slot->alive && !keep->singleUse) continue;
+      if (!slot->alive) continue;
       try {
         slot->handler(args...);
       } catch (...) {
@@ -116,6 +120,8 @@ class Event {
   };
   struct State : detail::ConnectionTarget {
     std::vector<std::shared_ptr<Slot>> slots;
+    // The snapshots of the raises under way; a single-use event's listeners live only there.
+    std::vector<std::vector<std::shared_ptr<Slot>>*> raising;
     ListenerToken nextToken = 0;
     bool singleUse = false;
     bool RemoveToken(ListenerToken token) {
@@ -125,9 +131,29 @@ class Event {
           slots.erase(it);
           return true;
         }
+      if (singleUse)
+        for (auto* snapshot : raising)
+          for (auto& s : *snapshot)
+            if (s->token == token && s->alive) {
+              s->alive = false;
+              return true;
+            }
       return false;
     }
     void Disconnect(ListenerToken token) override { RemoveToken(token); }
+  };
+  // Only single-use raises need it: the others' listeners stay in slots.
+  struct RaisingScope {
+    State& state;
+    bool active;
+    RaisingScope(State& s, std::vector<std::shared_ptr<Slot>>& snapshot, bool on) : state(s), active(on) {
+      if (active) s.raising.push_back(&snapshot);
+    }
+    ~RaisingScope() {
+      if (active) state.raising.pop_back();
+    }
+    RaisingScope(const RaisingScope&) = delete;
+    RaisingScope& operator=(const RaisingScope&) = delete;
   };
   std::shared_ptr<State> state_;
 };

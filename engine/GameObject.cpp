@@ -28,12 +28,12 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   auto* go = new GameObject(std::move(name));
   if (parent) {
     go->transform_.parent_ = parent;
-    parent->MutableChildren().push_back(&go->transform_);
+    Transform::AppendSibling(parent->MutableChildren(), go->transform_);
     go->scene_ = parent->gameObject().scene_;
     go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   } else {
     go->scene_ = engine.scenes().SceneForNewObjects();
-    go->scene_->roots.push_back(go);
+    go->scene_->AddRoot(go);
   }
   go->woken_ = !engine.deferHooks();
   return go;
@@ -138,6 +138,8 @@ InvokeHandle Component::InvokeRepeating(std::function<void()> fn, float delay, f
   return Engine::Current().Invoke(std::move(fn), delay, false, Ref<Component>(this), interval);
 }
 
+void SceneData::AddRoot(GameObject* go) { Transform::AppendSibling(roots, go->transform()); }
+
 void SceneData::RemoveRoot(GameObject* go) { roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end()); }
 
 void Destroy(GameObject* obj, float delaySeconds) {
@@ -161,7 +163,8 @@ void KeepAcrossScenes(GameObject* obj) {
   if (obj->scene() == persistent) return;
   if (obj->scene()) obj->scene()->RemoveRoot(obj);
   obj->SetSceneRecursive(persistent);
-  persistent->roots.push_back(obj);
+  persistent->AddRoot(obj);
+  Engine::Current().HierarchyReordered();
 }
 
 }  // namespace engine

@@ -104,7 +104,6 @@ class GameObject final : public Object {
   friend class Transform;
   friend class Component;
   friend class SceneData;
-  friend class World;
   explicit GameObject(std::string n);
   void AttachComponent(std::unique_ptr<Component> c, std::uint8_t mask);
   void UpdateActiveInHierarchy(bool parentActive, bool runHooks);

@@ -66,10 +66,4 @@ class Ref {
   std::uint32_t generation_ = 0;
 };
 
-// The engine's null test: a null pointer or an object that is being destroyed.
-template <typename T>
-bool IsAlive(const Ref<T>& r) {
-  return r.Alive();
-}
-
 }  // namespace engine

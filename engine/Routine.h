@@ -78,29 +78,38 @@ class RoutineHandle {
 
 namespace detail {
 // Task waits are registered with the engine's scheduler; routine waits are written into the routine.
-void ScheduleTaskWait(std::coroutine_handle<> h, RoutineWait wait);
+// failed is set when a task's wait ends in a failure, which RethrowWaitFailure then throws.
+void ScheduleTaskWait(std::coroutine_handle<> h, RoutineWait wait, bool* failed);
+[[noreturn]] void RethrowWaitFailure(void* frame);
 std::uint64_t CurrentFrame();
 std::uint64_t CurrentFixedStep();
 double CurrentTime();
 double CurrentRealTime();
 
 template <typename Promise>
-void Suspend(std::coroutine_handle<Promise> h, RoutineWait wait) {
+void Suspend(std::coroutine_handle<Promise> h, RoutineWait wait, bool* failed) {
   if constexpr (std::is_same_v<Promise, Routine::promise_type>) {
     h.promise().wait = std::move(wait);
   } else {
-    ScheduleTaskWait(h, std::move(wait));
+    ScheduleTaskWait(h, std::move(wait), failed);
   }
 }
 
+// Holds no owning state of its own beyond the wait (GCC 12 may destroy a co_await operand
+// twice): a task's failure stays with the scheduler until await_resume takes it.
 struct WaitAwaiter {
   RoutineWait wait;
+  void* frame = nullptr;
+  bool failed = false;
   bool await_ready() const noexcept { return false; }
   template <typename Promise>
   void await_suspend(std::coroutine_handle<Promise> h) {
-    Suspend(h, std::move(wait));
+    frame = h.address();
+    Suspend(h, std::move(wait), &failed);
   }
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (failed) RethrowWaitFailure(frame);
+  }
 };
 }  // namespace detail
 
@@ -138,7 +147,8 @@ inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
   w.until = detail::CurrentRealTime() + seconds;
   return {std::move(w)};
 }
-// Resumes in the first routine pass where the predicate holds (tested once per frame).
+// Resumes in the first routine pass where the predicate holds (tested once per frame). A
+// predicate that throws ends a routine (logged) and resumes a task with the exception.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
   RoutineWait w;
   w.kind = WaitKind::Until;

@@ -24,6 +24,7 @@ class SceneData {
   bool isLoaded = false;
   bool persistent = false;
   std::vector<GameObject*> roots;  // in hierarchy order
+  void AddRoot(GameObject* go);     // at the end
   void RemoveRoot(GameObject* go);
 };
 

@@ -1,7 +1,9 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <type_traits>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
@@ -175,8 +177,14 @@ void Transform::SetSiblingIndex(int index) {
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
   };
-  if (parent_) move(parent_->MutableChildren(), this);
-  else if (gameObject().scene()) move(gameObject().scene()->roots, &gameObject());
+  if (parent_) {
+    move(parent_->MutableChildren(), this);
+    RestampSiblings(parent_->MutableChildren());
+  } else if (gameObject().scene()) {
+    move(gameObject().scene()->roots, &gameObject());
+    RestampSiblings(gameObject().scene()->roots);
+  }
+  NoteReordered();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -212,6 +220,37 @@ Transform* Transform::root() {
   return t;
 }
 
+namespace {
+Transform& TransformOf(Transform* t) { return *t; }
+Transform& TransformOf(GameObject* go) { return go->transform(); }
+}  // namespace
+
+template <typename List>
+void Transform::RestampSiblings(List& siblings) {
+  std::uint32_t order = 0;
+  for (auto* s : siblings) TransformOf(s).siblingOrder_ = order++;
+}
+
+template <typename List>
+void Transform::AppendSibling(List& siblings, Transform& t) {
+  if (siblings.empty()) {
+    t.siblingOrder_ = 0;
+  } else {
+    const std::uint32_t last = TransformOf(siblings.back()).siblingOrder_;
+    if (last == UINT32_MAX) RestampSiblings(siblings);
+    t.siblingOrder_ = TransformOf(siblings.back()).siblingOrder_ + 1;
+  }
+  if constexpr (std::is_same_v<typename List::value_type, Transform*>) siblings.push_back(&t);
+  else siblings.push_back(&t.gameObject());
+}
+
+template void Transform::AppendSibling(std::vector<Transform*>&, Transform&);
+template void Transform::AppendSibling(std::vector<GameObject*>&, Transform&);
+
+void Transform::NoteReordered() {
+  if (Engine* engine = Engine::CurrentOrNull()) engine->HierarchyReordered();
+}
+
 void Transform::DetachFromParent() {
   if (!parent_) return;
   // From the back: tearing a parent down detaches its children last-first, one step each.
@@ -232,12 +271,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   if (wasRoot && go.scene()) go.scene()->RemoveRoot(&go);
   parent_ = newParent;
+  NoteReordered();
   if (newParent) {
-    newParent->MutableChildren().push_back(this);
+    AppendSibling(newParent->MutableChildren(), *this);
     go.SetSceneRecursive(newParent->gameObject().scene());
   } else {
     SceneData* s = go.scene();
-    if (s) s->roots.push_back(&go);
+    if (s) s->AddRoot(&go);
   }
   if (worldPositionStays) {
     localPosition_ = newParent ? newParent->InverseTransformPoint(worldPos) : worldPos;

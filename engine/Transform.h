@@ -97,7 +97,16 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class SceneData;
+  friend class HookScheduler;
   void MarkChanged();
+  // The engine keeps its hook lists in hierarchy order: a move in the tree tells it.
+  static void NoteReordered();
+  // Appends to a sibling list (children or a scene's roots) with an order stamp past the last one's.
+  template <typename List>
+  static void AppendSibling(List& siblings, Transform& t);
+  template <typename List>
+  static void RestampSiblings(List& siblings);
   void DetachFromParent();
   std::vector<Transform*>& MutableChildren();
   static const std::vector<Transform*>& NoChildren();
@@ -121,6 +130,12 @@ class Transform {
 
  public:
   bool hasChanged = false;  // (kept with the flags above, so it takes no word of its own)
+
+ private:
+  // Rises along its sibling list, gaps allowed: removing a sibling leaves the others in order,
+  // so the engine can sort by tree position without indexing long lists. (It fills the
+  // padding after the flags, so it takes no word of its own either.)
+  std::uint32_t siblingOrder_ = 0;
 };
 
 }  // namespace engine

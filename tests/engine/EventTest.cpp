@@ -46,6 +46,26 @@ TEST(Event, ThrowingListenerDoesNotStopOthers) {
   EXPECT_TRUE(sink->Contains(LogLevel::Exception, "listener broke"));
 }
 
+TEST(Event, SingleUseSkipsAListenerRemovedDuringItsRaise) {
+  SingleUseEvent<> e;
+  std::vector<int> calls;
+  ListenerToken second = 0;
+  ScopedConnection third;
+  e.Add([&] {
+    calls.push_back(1);
+    EXPECT_TRUE(e.Remove(second));
+    third.Disconnect();
+  });
+  second = e.Add([&] { calls.push_back(2); });
+  third = e.Connect([&] { calls.push_back(3); });
+  e.Add([&] { calls.push_back(4); });
+  e.Raise();
+  EXPECT_EQ(calls, (std::vector<int>{1, 4}));
+  EXPECT_TRUE(e.Empty());
+  e.Raise();
+  EXPECT_EQ(calls, (std::vector<int>{1, 4}));
+}
+
 TEST(Event, SingleUseDropsListenersAfterRaise) {
   SingleUseEvent<> e;
   int n = 0;

@@ -293,3 +293,84 @@ TEST_F(RoutineTest, ThreadPoolWorkKeepsItsCapturedState) {
   EXPECT_TRUE(engine.StepUntil([&] { return done; }, 100000));
   EXPECT_EQ(sum, 7000);
 }
+
+// ---------------------------------------------------------------- one readiness rule
+
+namespace {
+int gPredicateCalls = 0;
+bool BrokenPredicate() {
+  ++gPredicateCalls;
+  throw std::runtime_error("predicate broke");
+}
+
+Routine WaitsOnABrokenPredicate() {
+  co_await WaitUntil(BrokenPredicate);
+  gTrace.push_back("routine went on");
+}
+
+Task<> TaskCatchingABrokenPredicate() {
+  try {
+    co_await WaitUntil(BrokenPredicate);
+    gTrace.push_back("task went on");
+  } catch (const std::runtime_error& e) {
+    gTrace.push_back(std::string("task caught: ") + e.what());
+  }
+}
+
+Task<> TaskLeavingABrokenPredicate() {
+  co_await WaitUntil(BrokenPredicate);
+  gTrace.push_back("task went on");
+}
+}  // namespace
+
+TEST_F(RoutineTest, AThrowingPredicateEndsARoutineAndResumesATaskWithTheException) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::vector<std::string> trace;
+    bool logged;
+  };
+  Task<> left;
+  const Case cases[] = {
+      {"routine: logged and stopped",
+       [this] { EXPECT_TRUE(MakeHost()->StartRoutine(WaitsOnABrokenPredicate()).IsRunning()); },
+       {}, true},
+      {"task: rethrown at its co_await", [] { TaskCatchingABrokenPredicate().Forget(); },
+       {"task caught: predicate broke"}, false},
+      {"task: fails with it", [&left] { left = TaskLeavingABrokenPredicate(); }, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gTrace.clear();
+    gPredicateCalls = 0;
+    engine.log().Clear();
+    c.start();
+    engine.StepFrames(5);
+    EXPECT_EQ(gTrace, c.trace);
+    EXPECT_EQ(gPredicateCalls, 1);  // asked once: no retry every frame
+    EXPECT_EQ(engine.PendingTaskWaits(), 0u);
+    EXPECT_EQ(engine.log().Contains(LogLevel::Exception, "predicate broke"), c.logged);
+  }
+  ASSERT_TRUE(left.IsFaulted());
+  EXPECT_THROW(left.Result(), std::runtime_error);
+}
+
+TEST_F(RoutineTest, AStaleHandleNeverReachesTheRoutineOrCallThatTookItsSlot) {
+  Host* h = MakeHost();
+  int ticks = 0, fired = 0;
+  RoutineHandle old = h->StartRoutine(Waits(WaitKind::NextFrame, 0));
+  InvokeHandle oldCall = h->Invoke([] {}, 0.01f);
+  engine.StepFrames(2);
+  EXPECT_FALSE(old.IsRunning());
+  EXPECT_FALSE(oldCall.Pending());
+  RoutineHandle now = h->StartRoutine(Forever(ticks));
+  InvokeHandle nowCall = h->Invoke([&] { ++fired; }, 0.05f);
+  h->StopRoutine(old);
+  oldCall.Cancel();
+  EXPECT_NE(old.Id(), now.Id());
+  EXPECT_TRUE(now.IsRunning());
+  EXPECT_TRUE(nowCall.Pending());
+  engine.StepFrames(5);
+  EXPECT_EQ(ticks, 6);
+  EXPECT_EQ(fired, 1);
+}

@@ -250,6 +250,10 @@ TEST_F(WindowTest, TutorialAdvancesOnTheStickPerFrame) {
   Set(GameState::Tutorial);
   Frames(61);
   game::JoystickVirtual& stick = *canvas.joystick;
+  // The stick comes before the windows under the canvas, so it updates first and the tutorial
+  // reads this frame's stick. The simulated touch is far from the stick's circle: held still
+  // (no sensitivity), it is a touch without a direction.
+  stick._sensitivity = 0;
   stick.SetIsTouch(true);
   Frames(1);
   EXPECT_EQ(canvas.tutorial->Step(), game::StepTutorial::Step02);
