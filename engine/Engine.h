@@ -25,6 +25,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/RunState.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -71,7 +72,8 @@ class ThreadPool {
   bool stopping_ = false;
 };
 
-class Engine {
+// Its first base holds the run's state (engine/RunState.h), so that state outlives the scenes.
+class Engine : private RunStates {
  public:
   struct Options {
     bool headless = true;
@@ -105,7 +107,7 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   bool headless() const { return options_.headless; }
 
-  // Process-wide work every engine runs at the start of each frame (the HTTP client's poll).
+  // Work the current run does at the start of each of its frames (its HTTP client's poll).
   static void AddFramePoller(std::function<void()> fn);
 
   // Per-frame systems run at a phase; returns a token for RemoveSystem.

@@ -7,7 +7,6 @@
 #include "game/installer/GameManager.h"
 #include "game/level/slingshot/GunController.h"
 #include "game/screens/UIManager.h"
-#include "core/QelvProcessState.h"
 #include "engine/Find.h"
 #include "engine/Stores.h"
 #include "engine/TestEngine.h"
@@ -21,8 +20,6 @@ TEST(LevelScenesTest, SceneNamesMapToLevelData) {
 }
 
 TEST(LevelScenesTest, ALevelWithoutItsSlingshotIsReportedAndNotHalfBuilt) {
-  core::QelvProcessState::ResetAll();
-  engine::Stores::Reset();
   {
     engine::TestEngine engine;
     game::RegisterLevelTemplates();
@@ -37,9 +34,6 @@ TEST(LevelScenesTest, ALevelWithoutItsSlingshotIsReportedAndNotHalfBuilt) {
     EXPECT_NE(engine::FindFirstComponent<game::DestructibleObject>(), nullptr);
     EXPECT_NE(engine::UiTree::Find("MainCanvas/Lobby/StartButton"), nullptr);
   }
-  engine::Templates::Clear();
-  core::QelvProcessState::ResetAll();
-  engine::Stores::Reset();
 }
 
 TEST(LevelScenesTest, AMissingModelIsAnError) {
@@ -49,8 +43,6 @@ TEST(LevelScenesTest, AMissingModelIsAnError) {
 }
 
 TEST(LevelScenesTest, ARealLevelBuildsAndShowsItsLobby) {
-  core::QelvProcessState::ResetAll();
-  engine::Stores::Reset();
   {
     engine::TestEngine engine;
     game::RegisterLevelTemplates();
@@ -73,7 +65,4 @@ TEST(LevelScenesTest, ARealLevelBuildsAndShowsItsLobby) {
     EXPECT_TRUE(gun->_skins[0]->activeSelf());
     EXPECT_FALSE(gun->_skins[1]->activeSelf());
   }
-  engine::Templates::Clear();
-  core::QelvProcessState::ResetAll();
-  engine::Stores::Reset();
 }

@@ -2,7 +2,6 @@
 
 #include "core/QelvGameSettingsSo.h"
 #include "engine/Find.h"
-#include "core/QelvProcessState.h"
 #include "engine/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
@@ -19,15 +18,8 @@ namespace {
 class ScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Stores::Reset();
-    core::QelvProcessState::ResetAll();
-    engine::SceneRegistry::Clear();
     RegisterSplashScreenScene();
     RegisterPlaceholderLevelScenes();
-  }
-  void TearDown() override {
-    engine::SceneRegistry::Clear();
-    core::QelvProcessState::ResetAll();
   }
   engine::Scene Load(const std::string& name) {
     auto op = engine.scenes().LoadSceneAsync(name);
@@ -103,5 +95,4 @@ TEST_F(ScenesTest, PlaceholderLevelsAreToldApartAndBringUpTheLevelServices) {
   EXPECT_NE(FindIn<engine::Camera>(two)->backgroundColor, first);
   EXPECT_EQ(sound->Component()->gameObject()->scene(), two.Data());
   EXPECT_EQ(PlaceholderLevelNames().size(), 8u);
-  engine::Stores::Reset();
 }

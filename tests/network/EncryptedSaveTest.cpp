@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "engine/TestEngine.h"
 #include "network/client/AuthRecords.h"
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
@@ -21,6 +22,7 @@ namespace {
 
 class EncryptedSaveTest : public ::testing::Test {
  protected:
+  engine::TestEngine engine;  // the stores are the run's
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vk-prefs-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -28,7 +30,6 @@ class EncryptedSaveTest : public ::testing::Test {
     ASSERT_TRUE(engine::Stores::Open(dir_));
   }
   void TearDown() override {
-    engine::Stores::Reset();
     std::filesystem::remove_all(dir_);
   }
   std::string Raw(const std::string& key) { return engine::Stores::Prefs().GetString(key, "<absent>"); }
