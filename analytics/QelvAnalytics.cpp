@@ -8,7 +8,7 @@
 
 #include "analytics/EventParam.h"
 #include "analytics/QelvAnalyticsApplication.h"
-#include "core/QelvProcessState.h"
+#include "engine/RunState.h"
 
 namespace analytics {
 
@@ -24,18 +24,8 @@ struct BusState {
   std::shared_ptr<const ListenerList> listeners = std::make_shared<ListenerList>();
   engine::ListenerToken nextToken = 0;
   std::int32_t sequenceIndex = 0;
-  BusState() {
-    core::QelvProcessState::RegisterReset([this] {
-      std::lock_guard lock(mutex);
-      listeners = std::make_shared<ListenerList>();
-      sequenceIndex = 0;
-    });
-  }
 };
-BusState& S() {
-  static BusState s;
-  return s;
-}
+BusState& S() { return engine::RunState<BusState>(); }
 
 std::shared_ptr<const ListenerList> Snapshot() {
   std::lock_guard lock(S().mutex);

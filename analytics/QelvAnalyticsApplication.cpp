@@ -6,8 +6,8 @@
 #include "analytics/QelvAnalytics.h"
 #include "core/QelvAnalyticsBridge.h"
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
 #include "engine/Engine.h"
+#include "engine/RunState.h"
 #include "engine/Stores.h"
 
 namespace analytics {
@@ -17,18 +17,8 @@ struct ApplicationStatics {
   QelvAnalyticsApplication::Providers providers;
   engine::Event<> pause;
   engine::Event<> resume;
-  ApplicationStatics() {
-    core::QelvProcessState::RegisterReset([this] {
-      providers.clear();
-      pause.Clear();
-      resume.Clear();
-    });
-  }
 };
-ApplicationStatics& S() {
-  static ApplicationStatics s;
-  return s;
-}
+ApplicationStatics& S() { return engine::RunState<ApplicationStatics>(); }
 }  // namespace
 
 void QelvAnalyticsApplication::RegisterWithCore() {

@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
   app::AddGameOptions(commandLine);
   if (auto exitCode = commandLine.ParseOrExit(argc, argv)) return *exitCode;
   commandLine.InstallClock();
+  // The engine owns the run's state, the stores among it: made first.
+  engine::Engine::Options options;
+  options.headless = commandLine.Flag("headless");
+  engine::Engine engine(options);
   if (!engine::Stores::Open(commandLine.DataDir())) {
     std::fprintf(stderr, "vorlakin: cannot open the data directory %s\n", commandLine.DataDir().c_str());
     return 1;
@@ -49,10 +53,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
     return 1;
   }
-
-  engine::Engine::Options options;
-  options.headless = commandLine.Flag("headless");
-  engine::Engine engine(options);
 
   // Start-up registrations, in the order the phases need them: the core first, then the
   // subsystems that take part in the boot, then the boot scene.

@@ -70,6 +70,7 @@ void Report(benchmark::State& state, Model& m) {
 }
 
 void BM_StaticVoxelModel(benchmark::State& state) {
+  Engine engine;  // the material library is the run's
   auto m = MakeModel(static_cast<int>(state.range(0)));
   if (!m->rs) {
     state.SkipWithError(("no offscreen OpenGL: " + m->error).c_str());
@@ -81,6 +82,7 @@ void BM_StaticVoxelModel(benchmark::State& state) {
 }
 
 void BM_VoxelModelWithDebris(benchmark::State& state) {
+  Engine engine;
   auto m = MakeModel(static_cast<int>(state.range(0)));
   if (!m->rs) {
     state.SkipWithError(("no offscreen OpenGL: " + m->error).c_str());

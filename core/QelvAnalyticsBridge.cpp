@@ -1,20 +1,12 @@
 #include "core/QelvAnalyticsBridge.h"
 
-#include "core/QelvProcessState.h"
+#include "engine/RunState.h"
 
 namespace core {
 
 namespace {
-// Installed by main()'s registrations, so a fresh launch in the same process installs it again.
-QelvAnalyticsBridge& Slot() {
-  static QelvAnalyticsBridge bridge;
-  static const bool registered = [] {
-    QelvProcessState::RegisterReset([] { bridge = {}; });
-    return true;
-  }();
-  (void)registered;
-  return bridge;
-}
+// Installed by main()'s registrations for the run, so a fresh run installs it again.
+QelvAnalyticsBridge& Slot() { return engine::RunState<QelvAnalyticsBridge>(); }
 }  // namespace
 
 void QelvAnalyticsBridge::Install(QelvAnalyticsBridge bridge) { Slot() = std::move(bridge); }

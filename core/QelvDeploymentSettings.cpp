@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
+#include "engine/RunState.h"
 
 namespace core {
 
@@ -15,14 +15,8 @@ constexpr const char* kSystem = "[Qelv] deployment";
 
 struct DeploymentState {
   std::optional<nlohmann::json> core;
-  DeploymentState() {
-    QelvProcessState::RegisterReset([this] { core.reset(); });
-  }
 };
-DeploymentState& S() {
-  static DeploymentState s;
-  return s;
-}
+DeploymentState& S() { return engine::RunState<DeploymentState>(); }
 
 nlohmann::json Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

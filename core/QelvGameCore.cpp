@@ -5,12 +5,12 @@
 #include "core/QelvGameSettings.h"
 #include "core/QelvLog.h"
 #include "core/QelvMainThreadDispatcherPlayMode.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvRootForSingletons.h"
 #include "core/QelvRoutineRunner.h"
 #include "core/QelvSceneManager.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/RunState.h"
 #include "engine/Templates.h"
 
 namespace core {
@@ -24,22 +24,8 @@ struct CoreStatics {
   std::string activeSceneNameInEditor;
   std::vector<std::string> additionalScenesInEditor;
   engine::ScopedConnection coreLoaded;
-  CoreStatics() {
-    QelvProcessState::RegisterReset([this] {
-      instance.Reset();
-      state = QelvGameCore::CoreState::Unknown;
-      isDebugBuild = true;
-      isEditorStart = false;
-      activeSceneNameInEditor.clear();
-      additionalScenesInEditor.clear();
-      coreLoaded.Disconnect();
-    });
-  }
 };
-CoreStatics& S() {
-  static CoreStatics s;
-  return s;
-}
+CoreStatics& S() { return engine::RunState<CoreStatics>(); }
 
 void Info(const std::string& message) { QelvLog::Log(QelvGameCore::kColor, QelvGameCore::kSystem, message); }
 

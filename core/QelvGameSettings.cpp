@@ -3,6 +3,7 @@
 #include "core/QelvDeploymentSettings.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/RunState.h"
 #include "sdk/IOnlineServices.h"
 
 namespace core {
@@ -10,14 +11,8 @@ namespace core {
 namespace {
 struct SettingsState {
   bool servicesAuthorized = false;
-  SettingsState() {
-    QelvProcessState::RegisterReset([this] { servicesAuthorized = false; });
-  }
 };
-SettingsState& S() {
-  static SettingsState s;
-  return s;
-}
+SettingsState& S() { return engine::RunState<SettingsState>(); }
 }  // namespace
 
 bool QelvGameSettings::OnlineServicesInitializedAndAuthorized() { return S().servicesAuthorized; }

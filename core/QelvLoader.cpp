@@ -7,10 +7,10 @@
 #include "core/QelvGameCore.h"
 #include "core/QelvGameSettings.h"
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvRootForSingletons.h"
 #include "core/ThreadPoolHop.h"
 #include "engine/Engine.h"
+#include "engine/RunState.h"
 #include "engine/Stores.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
@@ -29,25 +29,8 @@ struct LoaderStatics {
   QelvLoader::GameStartAction gameStart;
   engine::Ref<QelvLoader> current;
   bool reachedLoadedGame = false;
-  LoaderStatics() {
-    QelvProcessState::RegisterReset([this] {
-      analytics.Reset();
-      afterAnalytics.Reset();
-      firstPriority.Reset();
-      normal.Reset();
-      texts.Reset();
-      lastPriority.Reset();
-      inGame.Reset();
-      gameStart = nullptr;
-      current.Reset();
-      reachedLoadedGame = false;
-    });
-  }
 };
-LoaderStatics& S() {
-  static LoaderStatics s;
-  return s;
-}
+LoaderStatics& S() { return engine::RunState<LoaderStatics>(); }
 
 // Info lines of the loader are written only in a debug build, and the facade writes nothing for them.
 void Info(const std::string& message) {

@@ -1,7 +1,10 @@
 #include "core/QelvMainThreadDispatcherPlayMode.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+
+#include "engine/RunState.h"
 
 namespace core {
 
@@ -23,29 +26,34 @@ engine::Routine RunThenYield(std::shared_ptr<AsyncResult> result) {
 }
 }  // namespace
 
-std::recursive_mutex& QelvMainThreadDispatcherPlayMode::Lock() {
-  static std::recursive_mutex m;
-  return m;
-}
+namespace {
+// The run's queue; any thread may add to it.
+struct DispatcherRun {
+  std::recursive_mutex mutex;
+  std::deque<std::function<void()>> actions;
+  std::atomic<int> count{0};
+};
+}  // namespace
+
+std::recursive_mutex& QelvMainThreadDispatcherPlayMode::Lock() { return engine::RunState<DispatcherRun>().mutex; }
 
 std::deque<std::function<void()>>& QelvMainThreadDispatcherPlayMode::Actions() {
-  static std::deque<std::function<void()>> q;
-  static const bool registered = [] {
-    QelvProcessState::RegisterReset([] {
-      std::lock_guard lock(Lock());
-      q.clear();
-      sActionsCount = 0;
-    });
-    return true;
-  }();
-  (void)registered;
-  return q;
+  return engine::RunState<DispatcherRun>().actions;
+}
+
+int QelvMainThreadDispatcherPlayMode::ActionsCount() {
+  auto* run = engine::FindRunState<DispatcherRun>();
+  return run ? run->count.load() : 0;
+}
+
+void QelvMainThreadDispatcherPlayMode::SetActionsCount(size_t count) {
+  engine::RunState<DispatcherRun>().count = static_cast<int>(count);
 }
 
 void QelvMainThreadDispatcherPlayMode::EnqueueAction(std::function<void()> action) {
   std::lock_guard lock(Lock());
   Actions().push_back(std::move(action));
-  sActionsCount = static_cast<int>(Actions().size());
+  SetActionsCount(Actions().size());
 }
 
 void QelvMainThreadDispatcherPlayMode::Enqueue(std::function<void()> action) { EnqueueAction(std::move(action)); }
@@ -86,7 +94,7 @@ void QelvMainThreadDispatcherPlayMode::OnUpdate() {
   while (!actions.empty()) {
     std::function<void()> action = std::move(actions.front());
     actions.pop_front();
-    sActionsCount = static_cast<int>(actions.size());
+    SetActionsCount(actions.size());
     if (action) action();
   }
 }

@@ -23,7 +23,7 @@ class QelvMainThreadDispatcherPlayMode : public QelvSingleton<QelvMainThreadDisp
   engine::Task<bool> EnqueueAsync(std::function<void()> action);
 
   // The queue length as of the last plain-action Enqueue or the last dequeue.
-  static int ActionsCount() { return sActionsCount.load(); }
+  static int ActionsCount();
   // Appends without reaching the component, so other threads never touch engine objects.
   static void EnqueueAction(std::function<void()> action);
   static size_t QueuedForTests();
@@ -33,7 +33,7 @@ class QelvMainThreadDispatcherPlayMode : public QelvSingleton<QelvMainThreadDisp
  private:
   static std::recursive_mutex& Lock();
   static std::deque<std::function<void()>>& Actions();
-  static inline std::atomic<int> sActionsCount{0};
+  static void SetActionsCount(size_t count);
 };
 
 // Static front of the dispatcher.

@@ -1,7 +1,7 @@
 #include "core/QelvRootForSingletons.h"
 
-#include "core/QelvProcessState.h"
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 
 namespace core {
 
@@ -9,17 +9,8 @@ namespace {
 struct RootState {
   engine::Ref<engine::GameObject> root;
   bool hasInstance = false;
-  RootState() {
-    QelvProcessState::RegisterReset([this] {
-      root.Reset();
-      hasInstance = false;
-    });
-  }
 };
-RootState& S() {
-  static RootState s;
-  return s;
-}
+RootState& S() { return engine::RunState<RootState>(); }
 }  // namespace
 
 engine::Transform* QelvRootForSingletons::Instance() {

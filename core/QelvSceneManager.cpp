@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
 #include "core/ScenePathMatch.h"
 #include "engine/Engine.h"
+#include "engine/RunState.h"
 
 namespace core {
 
@@ -29,25 +29,9 @@ struct SceneState {
   engine::Event<const engine::Scene&, const engine::Scene&> activeChanged;
   engine::ConnectionList connections;
   engine::Engine* subscribedTo = nullptr;
-
-  SceneState() {
-    QelvProcessState::RegisterReset([this] {
-      additiveScenes.clear();
-      loads.clear();
-      unloads.clear();
-      loadCompleted.Clear();
-      unloadCompleted.Clear();
-      activeChanged.Clear();
-      connections.Clear();
-      subscribedTo = nullptr;
-    });
-  }
 };
 
-SceneState& S() {
-  static SceneState s;
-  return s;
-}
+SceneState& S() { return engine::RunState<SceneState>(); }
 
 template <typename Vec, typename Key>
 auto FindEntry(Vec& v, const Key& key) {

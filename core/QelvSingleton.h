@@ -1,16 +1,16 @@
-// The base of every once-per-process service component: finds, creates and hands out the one
+// The base of every once-per-run service component: finds, creates and hands out the one
 // component of type T. T is the subclass itself. Main thread only, except that another thread may
 // read an instance that already exists.
 #pragma once
 #include <string>
 
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvRootForSingletons.h"
 #include "core/TypeName.h"
 #include "engine/Find.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/Task.h"
 
 namespace core {
@@ -88,22 +88,13 @@ class QelvSingleton : public engine::Component {
   }
 
  private:
+  // Per run: a fresh engine starts with no instance and not quitting.
   struct State {
     engine::Ref<T> instance;
     bool quitting = false;
     int count = 0;
-    State() {
-      QelvProcessState::RegisterReset([this] {
-        instance.Reset();
-        quitting = false;
-        count = 0;
-      });
-    }
   };
-  static State& SingletonSlot() {
-    static State s;
-    return s;
-  }
+  static State& SingletonSlot() { return engine::RunState<State>(); }
 };
 
 }  // namespace core

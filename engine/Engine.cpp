@@ -50,16 +50,16 @@ bool Engine::Boot(const std::string& firstScene) {
 }
 
 namespace {
-std::mutex gPollerMutex;
-std::vector<std::function<void()>>& FramePollers() {
-  static std::vector<std::function<void()>> pollers;
-  return pollers;
-}
+struct FramePollerRun {
+  std::mutex mutex;
+  std::vector<std::function<void()>> pollers;
+};
 }  // namespace
 
 void Engine::AddFramePoller(std::function<void()> fn) {
-  std::lock_guard lock(gPollerMutex);
-  FramePollers().push_back(std::move(fn));
+  auto& run = RunState<FramePollerRun>();
+  std::lock_guard lock(run.mutex);
+  run.pollers.push_back(std::move(fn));
 }
 
 // ---------------------------------------------------------------- the frame
@@ -69,9 +69,9 @@ void Engine::Step(double unscaledDelta) {
   frameTime_.BeginFrame(unscaledDelta);
 
   std::vector<std::function<void()>> pollers;
-  {
-    std::lock_guard lock(gPollerMutex);
-    pollers = FramePollers();
+  if (auto* run = FindRunState<FramePollerRun>()) {
+    std::lock_guard lock(run->mutex);
+    pollers = run->pollers;
   }
   for (auto& fn : pollers) SafeCall("frame poller", fn);
   systems_.Run(SystemPhase::FrameStart);

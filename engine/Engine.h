@@ -35,6 +35,7 @@
 #include "engine/HookScheduler.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Routine.h"
+#include "engine/RunState.h"
 #include "engine/Scene.h"
 #include "engine/StartupPhases.h"
 #include "engine/SystemList.h"
@@ -44,7 +45,8 @@
 
 namespace engine {
 
-class Engine {
+// Its first base holds the run's state (engine/RunState.h), so that state outlives the scenes.
+class Engine : private RunStates {
  public:
   struct Options {
     bool headless = true;
@@ -78,7 +80,7 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   bool headless() const { return options_.headless; }
 
-  // Process-wide work every engine runs at the start of each frame (the HTTP client's poll).
+  // Work the current run does at the start of each of its frames (its HTTP client's poll).
   static void AddFramePoller(std::function<void()> fn);
 
   // Per-frame systems run at a phase; returns a token for RemoveSystem.

@@ -6,55 +6,54 @@
 #include <memory>
 
 #include "engine/ObjectHeap.h"
+#include "engine/ObjectTable.h"
 
 namespace engine {
 
 namespace {
-// Fixed pages, so the table never moves or copies itself as it grows (a model of tens of
-// thousands of objects would leave its old copies behind), with objects and generations apart
-// so an entry costs twelve bytes.
-constexpr std::uint32_t kPageBits = 12;
-constexpr std::uint32_t kPageSize = 1u << kPageBits;
-struct Page {
-  Object* objects[kPageSize] = {};
-  std::uint32_t generations[kPageSize];
-  Page() { std::fill(std::begin(generations), std::end(generations), 1u); }
-};
-struct Table {
-  std::vector<std::unique_ptr<Page>> pages;
-  std::uint32_t size = 1;  // slot 0 is never used
-  std::vector<std::uint32_t> free;
-  size_t live = 0;
-  Object*& ObjectAt(std::uint32_t slot) { return pages[slot >> kPageBits]->objects[slot & (kPageSize - 1)]; }
-  std::uint32_t& GenerationAt(std::uint32_t slot) {
-    return pages[slot >> kPageBits]->generations[slot & (kPageSize - 1)];
-  }
-};
-Table& GetTable() {
-  static Table table;
-  return table;
-}
+using detail::kObjectPageBits;
+using detail::ObjectPage;
+using detail::ObjectTable;
+// Objects made while no engine runs (a renderer test's world) live here.
+constinit ObjectTable gNoRunTable{0x80000001u};
+ObjectTable* gTable = &gNoRunTable;
+std::uint32_t gRunTables = 0;
+inline ObjectTable& GetTable() { return *gTable; }
 }  // namespace
 
+namespace detail {
+ObjectTable* InstallObjectTable(ObjectTable* table) {
+  ObjectTable* previous = gTable;
+  gTable = table ? table : &gNoRunTable;
+  return previous;
+}
+
+std::unique_ptr<ObjectTable> MakeRunObjectTable() {
+  // Far apart, so the generations of one run's slots do not reach another's in any real run.
+  std::uint32_t first = 1 + (gRunTables++ % 2048u) * (1u << 20);
+  return std::make_unique<ObjectTable>(first);
+}
+}  // namespace detail
+
 Object::Object() {
-  Table& t = GetTable();
+  ObjectTable& t = GetTable();
   if (!t.free.empty()) {
     slot_ = t.free.back();
     t.free.pop_back();
   } else {
     slot_ = t.size++;
-    if ((slot_ >> kPageBits) >= t.pages.size()) t.pages.push_back(std::make_unique<Page>());
+    if ((slot_ >> kObjectPageBits) >= t.pages.size()) t.pages.push_back(std::make_unique<ObjectPage>(t.firstGeneration));
   }
   t.ObjectAt(slot_) = this;
   ++t.live;
 }
 
 Object::~Object() {
-  Table& t = GetTable();
+  ObjectTable& t = GetTable();
   assert(t.ObjectAt(slot_) == this);
   t.ObjectAt(slot_) = nullptr;
   std::uint32_t& g = t.GenerationAt(slot_);
-  if (++g == 0) g = 1;
+  if (++g == 0) g = 1;  // 0 is the empty handle's
   t.free.push_back(slot_);
   --t.live;
 }
@@ -63,7 +62,7 @@ std::uint32_t Object::Generation() const { return GetTable().GenerationAt(slot_)
 
 Object* Object::Lookup(std::uint32_t slot, std::uint32_t generation) {
   if (slot == 0) return nullptr;
-  Table& t = GetTable();
+  ObjectTable& t = GetTable();
   if (slot >= t.size) return nullptr;
   return t.GenerationAt(slot) == generation ? t.ObjectAt(slot) : nullptr;
 }

@@ -21,10 +21,8 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
   return d ? d->roots : std::vector<GameObject*>{};
 }
 
-std::vector<SceneRegistry::Entry>& SceneRegistry::Entries() {
-  static std::vector<Entry> entries;
-  return entries;
-}
+// The run's registry.
+std::vector<SceneRegistry::Entry>& SceneRegistry::Entries() { return RunState<std::vector<Entry>>(); }
 
 void SceneRegistry::Register(const std::string& name, SceneBuilder builder, std::string path) {
   if (path.empty()) path = "Assets/Scenes/" + name + ".scene";
@@ -61,8 +59,6 @@ std::vector<std::string> SceneRegistry::Names() {
   for (auto& e : Entries()) out.push_back(e.name);
   return out;
 }
-
-void SceneRegistry::Clear() { Entries().clear(); }
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
   if (done_) {

@@ -42,6 +42,7 @@ struct Scene {
 
 using SceneBuilder = std::function<void(const Scene&)>;
 
+// The scenes the current run can load, by name (per run: a fresh engine has none registered).
 class SceneRegistry {
  public:
   // Registers a builder; path defaults to "Assets/Scenes/<name>.scene".
@@ -51,7 +52,6 @@ class SceneRegistry {
   // Every registered scene path, in registration order (its "build index").
   static std::vector<std::string> Paths();
   static std::vector<std::string> Names();
-  static void Clear();
 
  private:
   friend class SceneManager;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/RunState.h"
 
 namespace engine {
 
@@ -18,6 +19,19 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// The first free name of "<file>.corrupt", "<file>.corrupt.1", ...: an earlier bad file kept
+// aside is never overwritten by a later one.
+fs::path AsideName(const fs::path& file) {
+  fs::path aside = file;
+  aside += ".corrupt";
+  std::error_code ec;
+  for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
+    aside = file;
+    aside += ".corrupt." + std::to_string(n);
+  }
+  return aside;
+}
 
 // Loads a store file as a JSON object. A missing file is an empty store. An unreadable or
 // corrupt one is reported, moved aside (so the next write cannot destroy what is left of it)
@@ -39,8 +53,7 @@ bool LoadStoreFile(const fs::path& file, const char* what, json& values) {
     }
     problem = parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
   }
-  fs::path aside = file;
-  aside += ".corrupt";
+  fs::path aside = AsideName(file);
   std::error_code ec;
   fs::rename(file, aside, ec);
   Log::Error(std::string("Could not read the ") + what + " '" + file.string() + "' (" + problem +
@@ -228,9 +241,21 @@ bool SaveFile::DeleteAll() {
 // ---- Stores
 
 namespace {
-fs::path& DataDirSlot() {
-  static fs::path dir;
-  return dir;
+// The run's stores: in memory only until Open.
+struct StoresRun {
+  fs::path dataDir;
+  PreferenceStore prefs;
+  SaveFile save;
+};
+StoresRun& Run() { return RunState<StoresRun>(); }
+
+// A store is usable when it opened, or when its bad file was moved aside and it starts empty
+// (the next write cannot destroy the old file). A bad file that stayed in place is not.
+template <typename Store>
+bool OpenStore(Store& store, const fs::path& file) {
+  if (store.Open(file)) return true;
+  std::error_code ec;
+  return fs::symlink_status(file, ec).type() == fs::file_type::not_found;
 }
 
 bool MakePrivateDirectory(const fs::path& dir) {
@@ -248,31 +273,24 @@ bool MakePrivateDirectory(const fs::path& dir) {
 }
 }  // namespace
 
-PreferenceStore& Stores::Prefs() {
-  static PreferenceStore prefs;
-  return prefs;
-}
+PreferenceStore& Stores::Prefs() { return Run().prefs; }
 
-SaveFile& Stores::Save() {
-  static SaveFile save;
-  return save;
-}
+SaveFile& Stores::Save() { return Run().save; }
 
 bool Stores::Open(const fs::path& dataDir) {
-  DataDirSlot() = dataDir;
+  StoresRun& run = Run();
+  run.dataDir = dataDir;
   bool ok = MakePrivateDirectory(dataDir);
-  ok = Prefs().Open(dataDir / "prefs.json") && ok;
-  ok = Save().Open(dataDir / "save.json") && ok;
+  ok = OpenStore(run.prefs, dataDir / "prefs.json") && ok;
+  ok = OpenStore(run.save, dataDir / "save.json") && ok;
   return ok;
 }
 
-void Stores::Reset() {
-  DataDirSlot().clear();
-  Prefs().Open({});
-  Save().Open({});
+const fs::path& Stores::DataDir() {
+  static const fs::path none;  // no engine runs: no directory is open
+  const StoresRun* run = FindRunState<StoresRun>();
+  return run ? run->dataDir : none;
 }
-
-const fs::path& Stores::DataDir() { return DataDirSlot(); }
 
 fs::path DefaultDataDir() {
   // XDG base-directory rules: a relative XDG_DATA_HOME is to be ignored.

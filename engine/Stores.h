@@ -3,7 +3,8 @@
 //  - SaveFile: typed values (int, float, bool, string, maps and records as JSON) with defaults.
 // Every set writes the file through by atomic replace (temporary file, flush, fsync, rename),
 // mode 0600. A failed write keeps the old value in memory and on disk and logs an error.
-// An unreadable or corrupt file is reported and read as empty; nothing here throws.
+// An unreadable or corrupt file is reported, moved aside as "<file>.corrupt" (then ".corrupt.1",
+// ".corrupt.2", ...) and read as empty; nothing here throws.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -92,15 +93,17 @@ class SaveFile {
   nlohmann::json values_ = nlohmann::json::object();
 };
 
-// The process's stores, opened under the data directory by the program (or a test).
+// The current run's stores, opened under the data directory by the program (or a test); in
+// memory only, and empty, until then, so every fresh engine starts with empty stores.
 class Stores {
  public:
   static PreferenceStore& Prefs();
   static SaveFile& Save();
-  // Opens "prefs.json" and "save.json" under dir (created with mode 0700 when missing).
+  // Opens "prefs.json" and "save.json" under dir (created with mode 0700 when missing). A bad
+  // store file is moved aside (numbered, so earlier ones stay), logged, and its store starts
+  // empty; false only when the directory cannot be made or a bad file could not be moved aside.
   static bool Open(const std::filesystem::path& dataDir);
-  // Fresh in-memory stores (tests).
-  static void Reset();
+  // Empty until Open, and while no engine runs.
   static const std::filesystem::path& DataDir();
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Find.h"
+#include "engine/RunState.h"
 
 namespace engine {
 
@@ -13,10 +14,10 @@ struct Entry {
   Templates::Builder builder;
   std::vector<std::type_index> types;
 };
-std::map<std::string, Entry>& Registry() {
-  static std::map<std::string, Entry> r;
-  return r;
-}
+struct TemplateRun {
+  std::map<std::string, Entry> entries;
+};
+std::map<std::string, Entry>& Registry() { return RunState<TemplateRun>().entries; }
 }  // namespace
 
 void Templates::RegisterTypes(const std::string& name, Builder builder, std::vector<std::type_index> rootTypes) {
@@ -55,7 +56,6 @@ GameObject* Templates::Instantiate(const std::string& name, Transform* parent, V
   return go;
 }
 
-void Templates::Clear() { Registry().clear(); }
 
 GameObject* FindObject(const std::string& name) {
   GameObject* found = nullptr;

@@ -1,6 +1,7 @@
 // Object templates registered by name: a builder that makes an object (with its children
 // and components) under a parent at a pose. The component types a template puts on its
 // root are declared at registration, so callers can check them before instantiating.
+// The registry is the current run's: a fresh engine starts with no templates.
 #pragma once
 #include <functional>
 #include <string>
@@ -30,7 +31,6 @@ class Templates {
   // Makes a copy: a new object named after the template, built, then placed. Null when unknown.
   static GameObject* Instantiate(const std::string& name, Transform* parent = nullptr, Vec3 position = {},
                                  Quat rotation = Quat::Identity(), bool worldSpace = true);
-  static void Clear();
 };
 
 }  // namespace engine

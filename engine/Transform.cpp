@@ -5,16 +5,21 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 #include "engine/Scene.h"
 
 namespace engine {
 
 namespace {
+// The run's queues of watched objects that moved, one per channel.
+struct TransformWatchRun {
+  std::vector<Ref<GameObject>> queues[kTransformWatchChannels];
+};
+
 std::vector<Ref<GameObject>>& Queue(TransformWatch channel) {
-  static std::vector<Ref<GameObject>> queues[kTransformWatchChannels];
   int index = 0;
   for (auto bits = static_cast<std::uint8_t>(channel); bits > 1; bits >>= 1) ++index;
-  return queues[index];
+  return RunState<TransformWatchRun>().queues[index];
 }
 }  // namespace
 

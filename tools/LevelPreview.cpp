@@ -33,7 +33,6 @@ int PreviewLevel(const std::filesystem::path& model, const std::filesystem::path
     return 1;
   }
   engine::render::SceneRenderer renderer(engine, std::move(system));
-  engine::Stores::Reset();
   RegisterLevelTemplates();
 
   engine::GameObject* camera = engine::GameObject::Create("Main Camera");

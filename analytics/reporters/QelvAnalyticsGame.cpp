@@ -6,7 +6,7 @@
 
 #include "analytics/EventParam.h"
 #include "analytics/reporters/FireAndForget.h"
-#include "core/QelvProcessState.h"
+#include "engine/RunState.h"
 #include "engine/Time.h"
 
 namespace analytics {
@@ -17,14 +17,8 @@ namespace {
 // A deque keeps the records in place while new ones are appended, so a record handed out stays valid.
 struct Levels {
   std::deque<Level> list;
-  Levels() {
-    core::QelvProcessState::RegisterReset([this] { list.clear(); });
-  }
 };
-Levels& S() {
-  static Levels s;
-  return s;
-}
+Levels& S() { return engine::RunState<Levels>(); }
 
 double UnscaledNow() { return engine::Time::unscaledTimeAsDouble(); }
 

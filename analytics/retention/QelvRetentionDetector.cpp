@@ -6,8 +6,8 @@
 #include "analytics/QelvAnalytics.h"
 #include "analytics/retention/UtcTimeText.h"
 #include "core/QelvLoader.h"
-#include "core/QelvProcessState.h"
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/Stores.h"
 
 namespace analytics {
@@ -17,18 +17,8 @@ struct RetentionStatics {
   QelvRetentionDetector::DayFlags retentionDayFlags = QelvRetentionDetector::kDefaultDayFlags;
   std::string last_login_time;
   std::string install_time;
-  RetentionStatics() {
-    core::QelvProcessState::RegisterReset([this] {
-      retentionDayFlags = QelvRetentionDetector::kDefaultDayFlags;
-      last_login_time.clear();
-      install_time.clear();
-    });
-  }
 };
-RetentionStatics& S() {
-  static RetentionStatics s;
-  return s;
-}
+RetentionStatics& S() { return engine::RunState<RetentionStatics>(); }
 
 UtcSeconds Now() { return std::chrono::floor<std::chrono::seconds>(engine::Clock::UtcNow()); }
 

@@ -12,7 +12,7 @@
 #include "core/QelvGameSettings.h"
 #include "core/QelvLoader.h"
 #include "core/QelvLog.h"
-#include "core/QelvProcessState.h"
+#include "engine/RunState.h"
 
 namespace analytics {
 
@@ -24,19 +24,8 @@ struct ProviderStatics {
   std::vector<engine::ListenerToken> subscriptions;
   std::uint64_t dropped = 0;
   std::string lastWarning;
-  ProviderStatics() {
-    core::QelvProcessState::RegisterReset([this] {
-      analyticsService.reset();
-      subscriptions.clear();
-      dropped = 0;
-      lastWarning.clear();
-    });
-  }
 };
-ProviderStatics& S() {
-  static ProviderStatics s;
-  return s;
-}
+ProviderStatics& S() { return engine::RunState<ProviderStatics>(); }
 
 // The engine's editor is a tool this build never runs in.
 constexpr bool RunningInEditor() { return false; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/RunState.h"
 
 namespace engine {
 
@@ -78,16 +79,14 @@ std::shared_ptr<AudioClip> Synth(std::string name, float fromHz, float toHz, flo
   return clip;
 }
 
-struct Registry {
+struct ClipRun {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<AudioClip>> clips;
   std::set<std::string> reported;
   std::filesystem::path folder;
 };
-Registry& Clips() {
-  static Registry r;
-  return r;
-}
+// The run's clips, folder and reported names.
+ClipRun& Clips() { return RunState<ClipRun>(); }
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view b, std::string name, std::string* error) {
@@ -205,13 +204,13 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, i
 
 void AudioClips::Register(std::shared_ptr<AudioClip> clip) {
   if (!clip) return;
-  Registry& r = Clips();
+  ClipRun& r = Clips();
   std::lock_guard lock(r.mutex);
   r.clips[clip->name] = std::move(clip);
 }
 
 std::shared_ptr<AudioClip> AudioClips::Find(const std::string& name) {
-  Registry& r = Clips();
+  ClipRun& r = Clips();
   std::filesystem::path folder;
   {
     std::lock_guard lock(r.mutex);
@@ -235,13 +234,13 @@ std::shared_ptr<AudioClip> AudioClips::Find(const std::string& name) {
 }
 
 void AudioClips::SetSearchFolder(std::filesystem::path folder) {
-  Registry& r = Clips();
+  ClipRun& r = Clips();
   std::lock_guard lock(r.mutex);
   r.folder = std::move(folder);
 }
 
 void AudioClips::Clear() {
-  Registry& r = Clips();
+  ClipRun& r = Clips();
   std::lock_guard lock(r.mutex);
   r.clips.clear();
   r.reported.clear();

@@ -4,22 +4,23 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 #include "engine/camera/Viewport.h"
 
 namespace engine {
 
 namespace {
 // Cameras disable themselves on destruction, so the list never holds a dead one.
-std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> list;
-  return list;
-}
-std::uint64_t gEnableCounter = 0;
+struct CameraRun {
+  std::vector<Camera*> enabled;
+  std::uint64_t enableCounter = 0;
+};
+std::vector<Camera*>& Enabled() { return RunState<CameraRun>().enabled; }
 constexpr float kMinDepth = 1e-6f;
 }  // namespace
 
 void Camera::OnEnable() {
-  enableOrder_ = ++gEnableCounter;
+  enableOrder_ = ++RunState<CameraRun>().enableCounter;
   Enabled().push_back(this);
 }
 

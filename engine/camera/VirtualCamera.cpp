@@ -4,21 +4,20 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/RunState.h"
 #include "engine/camera/Camera.h"
 
 namespace engine {
 
 namespace {
-std::vector<VirtualCamera*>& Enabled() {
-  static std::vector<VirtualCamera*> list;
-  return list;
-}
-// The enabled brains on active objects, so the frame's camera step never walks the scene.
-std::vector<CameraBrain*>& EnabledBrains() {
-  static std::vector<CameraBrain*> list;
-  return list;
-}
-std::uint64_t gActivation = 0;
+struct VirtualCameraRun {
+  std::vector<VirtualCamera*> enabled;
+  // The enabled brains on active objects, so the frame's camera step never walks the scene.
+  std::vector<CameraBrain*> brains;
+  std::uint64_t activation = 0;
+};
+std::vector<VirtualCamera*>& Enabled() { return RunState<VirtualCameraRun>().enabled; }
+std::vector<CameraBrain*>& EnabledBrains() { return RunState<VirtualCameraRun>().brains; }
 
 // Two incommensurate waves per axis with fixed phases: irregular enough, and the same every run.
 float Wave(double t, float frequency, int axis, int channel) {
@@ -67,7 +66,7 @@ void CameraNoise::Evaluate(double time, Vec3& positionOffset, Vec3& rotationDegr
 // ------------------------------------------------------------------ virtual camera
 
 void VirtualCamera::OnEnable() {
-  activation_ = ++gActivation;
+  activation_ = ++RunState<VirtualCameraRun>().activation;
   Enabled().push_back(this);
   placed_ = false;
   EnsureRig();

@@ -4,24 +4,24 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/RunState.h"
+
 namespace engine {
 
 namespace {
-struct State {
+// The run's device state and the calls it received.
+struct HapticsRun {
   std::mutex mutex;
   bool enabled = true;
   bool failing = false;
   std::string failure;
   std::vector<HapticCall> calls;
 };
-State& S() {
-  static State s;
-  return s;
-}
+HapticsRun& S() { return RunState<HapticsRun>(); }
 float Unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void Record(HapticCall call) {
-  State& s = S();
+  HapticsRun& s = S();
   std::lock_guard lock(s.mutex);
   if (s.failing) throw HapticsError(s.failure);
   call.played = s.enabled && call.kind != HapticCall::Kind::Stop;

@@ -6,18 +6,18 @@
 
 #include "engine/Log.h"
 
+#include "engine/RunState.h"
+
 namespace engine {
 
 namespace {
-struct State {
+// The run's device state and the calls it received.
+struct VibratorRun {
   std::mutex mutex;
   bool has = true;
   std::vector<VibratorCall> calls;
 };
-State& S() {
-  static State s;
-  return s;
-}
+VibratorRun& S() { return RunState<VibratorRun>(); }
 void Record(VibratorCall c) {
   std::lock_guard lock(S().mutex);
   S().calls.push_back(std::move(c));

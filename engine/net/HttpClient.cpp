@@ -264,16 +264,17 @@ struct HttpClient::Impl {
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 HttpClient::~HttpClient() = default;
 
-HttpClient& HttpClient::Instance() {
-  static HttpClient client;
-  // Every frame of every engine moves the process's transfers on.
-  static const bool polled = [] {
-    Engine::AddFramePoller([] { client.Poll(); });
-    return true;
-  }();
-  (void)polled;
-  return client;
-}
+namespace {
+// The run's client: its transfers end with the run, and each frame of the run moves them on.
+struct HttpClientRun {
+  HttpClient client;
+  HttpClientRun() {
+    Engine::AddFramePoller([this] { client.Poll(); });
+  }
+};
+}  // namespace
+
+HttpClient& HttpClient::Instance() { return RunState<HttpClientRun>().client; }
 
 HttpRequestId HttpClient::Send(HttpRequest request, std::weak_ptr<void> owner, Callback callback) {
   HttpRequestId id = ++impl_->nextId;

@@ -28,7 +28,7 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The process's client, polled by the frame loop.
+  // The current run's client, polled by each of its frames; its transfers end with the run.
   static HttpClient& Instance();
 
   // Starts a request. The callback runs once, in a later Poll(), unless the owner has expired

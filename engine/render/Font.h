@@ -51,7 +51,8 @@ class Font {
   // Bakes the glyphs at `bakeSize` pixels. Null with `error` filled when the file is missing
   // or not a font.
   static std::shared_ptr<Font> Load(const std::filesystem::path& path, float bakeSize, std::string& error);
-  // DejaVu Sans, baked once for the process; null (and an error logged) when it is missing.
+  // DejaVu Sans, baked once for the process (process-wide: one fixed file, costly to bake, never
+  // changed); null (and an error logged) when it is missing.
   static std::shared_ptr<Font> Default();
 
   const TexturePtr& Atlas() const { return atlas_; }

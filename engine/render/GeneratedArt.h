@@ -1,5 +1,6 @@
 // The built-in sprites and textures, drawn by code (anti-aliased distance shapes), so the
 // repository carries no downloaded pictures. White ones are tinted by their image's colour.
+// The drawn textures are cached for the process: the same pixels for every run, drawn once.
 #pragma once
 #include <optional>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/RunState.h"
 #include "engine/render/GeneratedArt.h"
 
 namespace engine::render {
@@ -49,12 +50,15 @@ bool PropertyBlock::operator==(const PropertyBlock& o) const {
   return !mine || *others_ == *o.others_;
 }
 
-MaterialLibrary& MaterialLibrary::Shared() {
-  static MaterialLibrary library;
-  static std::once_flag once;
-  std::call_once(once, [] { library.AddBuiltIns(); });
-  return library;
-}
+namespace {
+// The run's library: the built-ins and what the run's content registers.
+struct MaterialRun {
+  MaterialLibrary library;
+  MaterialRun() { library.AddBuiltIns(); }
+};
+}  // namespace
+
+MaterialLibrary& MaterialLibrary::Shared() { return RunState<MaterialRun>().library; }
 
 void MaterialLibrary::Register(MaterialPtr material) {
   if (!material) return;

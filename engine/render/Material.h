@@ -98,7 +98,7 @@ class PropertyBlock {
   std::unique_ptr<Others> others_;
 };
 
-// Materials by name. Shared() holds the built-ins: "Default" (lit white), "VoxelColored"
+// Materials by name. Shared() is the current run's library, holding the built-ins: "Default" (lit white), "VoxelColored"
 // (lit, coloured per voxel through "_Color"), "Unlit", "Line" (unlit, alpha-blended, for
 // ribbons), "Particle" (additive, soft round texture) and "UI".
 class MaterialLibrary {

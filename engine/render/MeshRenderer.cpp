@@ -5,18 +5,26 @@
 #include <utility>
 
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 
 namespace engine::render {
 
 namespace {
-// Looks by the pair they hold; an entry goes with the last renderer using it, at the next miss.
+// The run's looks by the pair they hold; an entry goes with the last renderer using it, at the
+// next miss. A live entry holds its mesh and material, so their addresses cannot be reused under it.
+struct LookRun {
+  std::map<std::pair<const Mesh*, const Material*>, std::weak_ptr<const MeshRenderer::Look>> looks;
+  size_t sweepAt = 64;  // sweeping at every miss would cost renderers with materials of their own dearly
+};
+
 std::shared_ptr<const MeshRenderer::Look> SharedLook(MeshPtr mesh, MaterialPtr material) {
-  static std::map<std::pair<const Mesh*, const Material*>, std::weak_ptr<const MeshRenderer::Look>> looks;
+  auto& run = RunState<LookRun>();
+  auto& looks = run.looks;
   const auto key = std::make_pair(mesh.get(), material.get());
   auto it = looks.find(key);
   if (it != looks.end())
     if (auto look = it->second.lock()) return look;
-  static size_t sweepAt = 64;  // sweeping at every miss would cost renderers with materials of their own dearly
+  size_t& sweepAt = run.sweepAt;
   if (looks.size() >= sweepAt) {
     std::erase_if(looks, [](const auto& entry) { return entry.second.expired(); });
     sweepAt = std::max<size_t>(64, looks.size() * 2);

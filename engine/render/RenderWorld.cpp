@@ -2,27 +2,34 @@
 
 #include <algorithm>
 
+#include "engine/RunState.h"
+
 
 namespace engine::render {
 
 namespace {
-// The live worlds (a handful at most: one per scene renderer, a few in tests).
-std::vector<RenderWorld*>& LiveWorlds() {
-  static std::vector<RenderWorld*> worlds;
-  return worlds;
-}
+// The run's live worlds (a handful at most: one per scene renderer, a few in tests). A world
+// made while no engine runs is found by no renderer, as renderers live in an engine.
+struct RenderWorldRun {
+  std::vector<RenderWorld*> worlds;
+};
+// Serials count for the process, so a number from an earlier run finds nothing in this one.
 std::uint32_t nextSerial = 1;
 }  // namespace
 
-RenderWorld::RenderWorld() : serial_(nextSerial++) { LiveWorlds().push_back(this); }
+RenderWorld::RenderWorld() : serial_(nextSerial++) {
+  if (RunStates::Current()) RunState<RenderWorldRun>().worlds.push_back(this);
+}
 
 RenderWorld::~RenderWorld() {
-  auto& worlds = LiveWorlds();
-  worlds.erase(std::find(worlds.begin(), worlds.end(), this));
+  // Looked up again: the world may outlive the run it was made in.
+  if (auto* run = FindRunState<RenderWorldRun>()) std::erase(run->worlds, this);
 }
 
 RenderWorld* RenderWorld::FindBySerial(std::uint32_t serial) {
-  for (RenderWorld* w : LiveWorlds())
+  auto* run = FindRunState<RenderWorldRun>();
+  if (!run) return nullptr;
+  for (RenderWorld* w : run->worlds)
     if (w->serial_ == serial) return w;
   return nullptr;
 }

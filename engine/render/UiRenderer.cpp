@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/render/UiSprites.h"
 
 namespace engine::render {
@@ -93,11 +94,20 @@ Rect PreservingAspect(const Rect& r, Vec2 spriteSize) {
 
 }  // namespace
 
+namespace {
+// The run's faces by name and style (a missing one maps to the default font, reported once).
+struct FontFaceRun {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Font>, std::less<>> faces;
+};
+}  // namespace
+
 std::shared_ptr<Font> UiRenderer::FontFor(std::string_view name, FontStyle style) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<Font>, std::less<>> faces;
   if (name.empty() || (name == "DejaVuSans" && style == FontStyle::Normal)) return Font::Default();
   const std::string key = std::string(name) + (style == FontStyle::Bold ? "/bold" : "/normal");
+  auto& run = RunState<FontFaceRun>();
+  std::mutex& mutex = run.mutex;
+  auto& faces = run.faces;
   {
     std::lock_guard lock(mutex);
     if (auto it = faces.find(key); it != faces.end()) return it->second;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 #include "engine/camera/Viewport.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -11,17 +12,17 @@
 namespace engine {
 
 namespace {
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> list;
-  return list;
-}
-std::uint64_t gEnableCounter = 0;
+struct CanvasRun {
+  std::vector<Canvas*> enabled;
+  std::uint64_t enableCounter = 0;
+};
+std::vector<Canvas*>& Enabled() { return RunState<CanvasRun>().enabled; }
 }  // namespace
 
 void Canvas::OnCreate() { RectTransform::Require(*gameObject()); }
 
 void Canvas::OnEnable() {
-  enableOrder_ = ++gEnableCounter;
+  enableOrder_ = ++RunState<CanvasRun>().enableCounter;
   Enabled().push_back(this);
   FitToScreen();
   EventSystem::Get();  // a canvas takes pointers from the first frame on

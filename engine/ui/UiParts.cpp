@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -23,12 +24,13 @@ struct Entry {
   std::vector<Seen> snapshot;
   UiParts parts;
 };
+// The run's cache, by object-table slot: an entry answers only for the object of its slot and
+// generation, so a later object in the same slot (or at the same address) is built afresh.
 // Main thread only, like the rest of the UI.
-std::unordered_map<const GameObject*, Entry>& Cache() {
-  static std::unordered_map<const GameObject*, Entry> cache;
-  return cache;
-}
-size_t gInsertions = 0;
+struct UiPartsRun {
+  std::unordered_map<std::uint32_t, Entry> cache;
+  size_t insertions = 0;
+};
 
 // Generations tell a new object (or component) apart from a destroyed one at the same address.
 bool Current(const Entry& e, const GameObject& go) {
@@ -80,14 +82,15 @@ void Build(Entry& e, const GameObject& go) {
 }  // namespace
 
 const UiParts& UiParts::Of(const GameObject& go) {
-  auto& cache = Cache();
-  auto it = cache.find(&go);
+  auto& run = RunState<UiPartsRun>();
+  auto& cache = run.cache;
+  auto it = cache.find(go.InstanceId());
   if (it != cache.end() && Current(it->second, go)) return it->second.parts;
   if (it == cache.end()) {
-    if (++gInsertions % 4096 == 0)
+    if (++run.insertions % 4096 == 0)
       for (auto i = cache.begin(); i != cache.end();)
         i = Object::Lookup(i->second.slot, i->second.generation) ? std::next(i) : cache.erase(i);
-    it = cache.emplace(&go, Entry{}).first;
+    it = cache.emplace(go.InstanceId(), Entry{}).first;
   }
   Build(it->second, go);
   return it->second.parts;

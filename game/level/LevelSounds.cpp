@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/RunState.h"
+
 namespace game {
 
 namespace {
@@ -54,19 +56,31 @@ LevelSounds Make() {
   auto high = AudioClip::Chirp("", 1760, 1700, 0.16f, 0.35f, Waveform::Square);
   auto higher = AudioClip::Chirp("", 2637, 2600, 0.22f, 0.3f, Waveform::Sine);
   s.coin = Mix("Coin", *high, *higher, 0.8f);
-  for (const ClipList* list : {&s.launch, &s.hits, &s.mediumBursts, &s.bigBursts})
-    for (const auto& clip : *list) engine::AudioClips::Register(clip);
-  engine::AudioClips::Register(s.coin);
   return s;
 }
 
-}  // namespace
-
-const LevelSounds& GetLevelSounds() {
+const LevelSounds& Made() {
   static std::once_flag once;
   static LevelSounds sounds;
   std::call_once(once, [] { sounds = Make(); });
   return sounds;
+}
+
+// Marks the run whose clip registry holds the sounds.
+struct RegisteredInRun {
+  RegisteredInRun() {
+    const LevelSounds& s = Made();
+    for (const ClipList* list : {&s.launch, &s.hits, &s.mediumBursts, &s.bigBursts})
+      for (const auto& clip : *list) engine::AudioClips::Register(clip);
+    engine::AudioClips::Register(s.coin);
+  }
+};
+
+}  // namespace
+
+const LevelSounds& GetLevelSounds() {
+  if (engine::RunStates::Current()) engine::RunState<RegisteredInRun>();
+  return Made();
 }
 
 }  // namespace game

@@ -16,7 +16,8 @@ struct LevelSounds {
   std::shared_ptr<engine::AudioClip> coin;
 };
 
-// Made once per process and shared.
+// Made once for the process (the same samples for every run) and shared; registered by name in
+// each run's clips on its first use in that run.
 const LevelSounds& GetLevelSounds();
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/services/PoolManager.h"
 
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/Templates.h"
 
 namespace game {
@@ -9,13 +10,21 @@ using engine::GameObject;
 using engine::Quat;
 using engine::Vec3;
 
-std::unordered_map<std::string, std::list<PoolManager::Entry>> PoolManager::_pools;
+namespace {
+struct PoolRun {
+  std::unordered_map<std::string, std::list<engine::Ref<engine::Object>>> pools;
+};
+}  // namespace
 
-std::list<PoolManager::Entry>& PoolManager::Ensure(const std::string& name) { return _pools[name]; }
+std::unordered_map<std::string, std::list<PoolManager::Entry>>& PoolManager::Pools() {
+  return engine::RunState<PoolRun>().pools;
+}
+
+std::list<PoolManager::Entry>& PoolManager::Ensure(const std::string& name) { return Pools()[name]; }
 
 std::list<PoolManager::Entry>* PoolManager::Find(const std::string& name) {
-  auto it = _pools.find(name);
-  return it == _pools.end() ? nullptr : &it->second;
+  auto it = Pools().find(name);
+  return it == Pools().end() ? nullptr : &it->second;
 }
 
 GameObject* PoolManager::ObjectOf(engine::Object* entry) {
@@ -109,7 +118,7 @@ void PoolManager::WrongTemplate(const std::string& templateName, GameObject& mad
   engine::DestroyImmediate(&made);
 }
 
-void PoolManager::ClearPool() { _pools.clear(); }
+void PoolManager::ClearPool() { Pools().clear(); }
 
 int PoolManager::IdleCount(const std::string& name) {
   auto* list = Find(name);

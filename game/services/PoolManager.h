@@ -60,7 +60,8 @@ class PoolManager {
   static engine::GameObject* ObjectOf(engine::Object* entry);
   static void WrongTemplate(const std::string& templateName, engine::GameObject& made);
 
-  static std::unordered_map<std::string, std::list<Entry>> _pools;
+  // The run's pools (per run state: a fresh engine starts with none).
+  static std::unordered_map<std::string, std::list<Entry>>& Pools();
 };
 
 template <typename T>

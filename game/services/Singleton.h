@@ -1,4 +1,4 @@
-// The game's base for components that exist once per process (the sound and vibration
+// The game's base for components that exist once per run (the sound and vibration
 // services). Instance finds the component among the loaded scenes or makes it on an object
 // named "[SINGLETON]" + T::kTypeName kept across scene loads. Once an instance is destroyed
 // (the application is quitting) the type hands out nothing: Instance is null from then on,
@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "core/QelvProcessState.h"
 #include "engine/Engine.h"
 #include "engine/Find.h"
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 
 namespace game {
 
@@ -18,58 +18,53 @@ template <typename T>
 class Singleton : public engine::Component {
  public:
   static T* Instance() {
-    std::lock_guard lock(Lock());
-    EnsureRegistered();
+    if (!engine::Engine::CurrentOrNull()) return nullptr;
+    State& s = S();
+    std::lock_guard lock(s.mutex);
     // One that is being destroyed is not replaced: its destruction ends the type's run.
-    if (!_instance.Get() && !isApplicationQuitting && engine::Engine::CurrentOrNull()) {
+    if (!s.instance.Get() && !s.isApplicationQuitting) {
       if (T* found = engine::FindFirstComponent<T>(); found && !found->gameObject()->IsBeingDestroyed()) {
-        _instance = found;
+        s.instance = found;
       } else {
         engine::GameObject* go = engine::GameObject::Create(std::string("[SINGLETON]") + T::kTypeName);
         engine::KeepAcrossScenes(go);
-        _instance = go->AddComponent<T>();
+        s.instance = go->AddComponent<T>();
       }
     }
-    return Usable() ? _instance.Get() : nullptr;
+    return Usable(s) ? s.instance.Get() : nullptr;
   }
   // The instance if one is alive, without making one.
   static T* Existing() {
-    std::lock_guard lock(Lock());
-    return Usable() ? _instance.Get() : nullptr;
+    State* s = engine::FindRunState<State>();
+    if (!s) return nullptr;
+    std::lock_guard lock(s->mutex);
+    return Usable(*s) ? s->instance.Get() : nullptr;
   }
-  static bool IsApplicationQuitting() { return isApplicationQuitting; }
+  static bool IsApplicationQuitting() {
+    State* s = engine::FindRunState<State>();
+    return s && s->isApplicationQuitting;
+  }
 
  protected:
   void OnDestroy() final {
-    isApplicationQuitting = true;
+    S().isApplicationQuitting = true;
     OnSingletonDestroy();
   }
   virtual void OnSingletonDestroy() {}
 
  private:
-  static bool Usable() {
-    T* p = _instance.Get();
-    return p && !isApplicationQuitting && !p->IsBeingDestroyed() && p->gameObject() &&
+  // Per run: a fresh engine starts with no instance and not quitting.
+  struct State {
+    std::recursive_mutex mutex;
+    engine::Ref<T> instance;
+    bool isApplicationQuitting = false;
+  };
+  static State& S() { return engine::RunState<State>(); }
+  static bool Usable(const State& s) {
+    T* p = s.instance.Get();
+    return p && !s.isApplicationQuitting && !p->IsBeingDestroyed() && p->gameObject() &&
            !p->gameObject()->IsBeingDestroyed();
   }
-  static std::recursive_mutex& Lock() {
-    static std::recursive_mutex m;
-    return m;
-  }
-  static void EnsureRegistered() {
-    if (registered) return;
-    registered = true;
-    // A new run in the same process (a test, a second launch) starts with no instance.
-    core::QelvProcessState::RegisterReset([] {
-      std::lock_guard lock(Lock());
-      isApplicationQuitting = false;
-      _instance.Reset();
-    });
-  }
-
-  static inline bool isApplicationQuitting = false;
-  static inline engine::Ref<T> _instance;
-  static inline bool registered = false;
 };
 
 }  // namespace game

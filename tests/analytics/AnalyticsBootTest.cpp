@@ -45,7 +45,6 @@ BootRun Boot(const std::filesystem::path& data, engine::UtcTime now, bool appAna
     run.install = engine::Stores::Save().GetString(analytics::QelvRetentionDetector::kInstallTimeKey);
     run.last = engine::Stores::Save().GetString(analytics::QelvRetentionDetector::kLastLoginTimeKey);
   }
-  core::QelvProcessState::ResetAll();
   return run;
 }
 }  // namespace

@@ -17,7 +17,6 @@
 #include "analytics/QelvAnalyticsApplication.h"
 #include "analytics/service/QelvAppAnalyticsProvider.h"
 #include "core/QelvGameSettings.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TestEngine.h"
 #include "sdk/analytics/StandInAppAnalyticsService.h"
@@ -75,13 +74,9 @@ inline core::QelvGameSettingsSo AnalyticsSettings(bool enabled = true) {
 class AppAnalyticsTest : public ::testing::Test {
  protected:
   AppAnalyticsTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   ~AppAnalyticsTest() override {
     engine.Shutdown();
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   void SetUp() override {
     analytics::QelvAnalyticsApplication::InstantiateSingleton(true);

@@ -14,7 +14,6 @@
 #include "analytics/EventLogFile.h"
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -27,15 +26,13 @@ namespace {
 class EventLogFileTest : public ::testing::Test {
  protected:
   EventLogFileTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   void SetUp() override {
     analytics::QelvAnalyticsApplication::InstantiateSingleton(true);
     using namespace std::chrono;
     engine.clock().Set(sys_days{year{2026} / 12 / 20} + hours{13} + minutes{5} + seconds{9});
   }
-  ~EventLogFileTest() override { engine::Stores::Reset(); }
+  ~EventLogFileTest() override = default;
 
   static QelvGameEvent LevelStart(std::int32_t level) {
     QelvGameEvent e;

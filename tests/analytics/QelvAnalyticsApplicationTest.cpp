@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
 #include "tests/support/CoreTestHarness.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TestEngine.h"
 
@@ -28,11 +28,12 @@ struct Seen {
 // The analytics application on its own, as the core creates it, with stores in memory.
 class ApplicationTest : public ::testing::Test {
  protected:
-  ApplicationTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
+  // A case of a table starts a run of its own.
+  void NewRun() {
+    run.reset();
+    run.emplace();
   }
-  ~ApplicationTest() override { engine::Stores::Reset(); }
+  engine::TestEngine& engine() { return *run; }
   QelvAnalyticsApplication& App() {
     if (!QelvAnalyticsApplication::HasInstance()) QelvAnalyticsApplication::InstantiateSingleton(true);
     return *QelvAnalyticsApplication::Instance();
@@ -55,7 +56,7 @@ class ApplicationTest : public ::testing::Test {
     QelvAnalytics::LogEvent(e);
   }
   std::vector<Seen> seen;
-  engine::TestEngine engine;
+  std::optional<engine::TestEngine> run{std::in_place};
 };
 
 struct ThrowingProvider : analytics::IAnalyticsProvider {
@@ -75,10 +76,9 @@ TEST_F(ApplicationTest, TimeInAppRoundsHalvesToEven) {
   };
   const Case cases[] = {{10, 0.25, 2}, {14, 0.25, 4}, {6, 0.25, 2}, {2, 0.25, 0}, {500, 0.25, 125}, {1, 0.125, 0}};
   for (const Case& c : cases) {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
+    NewRun();
     QelvAnalyticsApplication& app = App();
-    engine.StepFrames(c.frames, c.delta);
+    engine().StepFrames(c.frames, c.delta);
     EXPECT_EQ(app.GetTotalTimeInApp(), c.seconds) << c.frames << " x " << c.delta;
     engine::DestroyImmediate(app.gameObject());
   }
@@ -87,9 +87,9 @@ TEST_F(ApplicationTest, TimeInAppRoundsHalvesToEven) {
 TEST_F(ApplicationTest, TimeInAppIsSentAsText) {
   App();
   Listen();
-  engine.StepFrames(10, 0.25);
+  engine().StepFrames(10, 0.25);
   Send();
-  engine.StepFrames(4, 0.25);
+  engine().StepFrames(4, 0.25);
   Send();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].timeInApp, "2");
@@ -100,20 +100,20 @@ TEST_F(ApplicationTest, TimeInAppKeepsGrowingAfterManyHours) {
   // 150 hours in, a 32-bit float would no longer take a 60th of a second.
   engine::Stores::Prefs().SetInt(QelvAnalyticsApplication::TimeInAppKey, 150 * 3600);
   QelvAnalyticsApplication& app = App();
-  engine.StepFrames(600);
+  engine().StepFrames(600);
   EXPECT_EQ(app.GetTotalTimeInApp(), 150 * 3600 + 10);
 }
 
 TEST_F(ApplicationTest, NothingCountsWhileTimeIsStopped) {
   QelvAnalyticsApplication& app = App();
   Listen();
-  engine.StepFrames(60);
+  engine().StepFrames(60);
   engine::Time::SetTimeScale(0);
-  engine.StepFrames(60 * 120);
+  engine().StepFrames(60 * 120);
   engine::Time::SetTimeScale(1);
   EXPECT_EQ(app.GetTotalTimeInApp(), 1);
   EXPECT_TRUE(Heartbeats().empty());
-  engine.StepFrames(60 * 29);
+  engine().StepFrames(60 * 29);
   EXPECT_EQ(Heartbeats().size(), 1u);
 }
 
@@ -134,8 +134,7 @@ TEST_F(ApplicationTest, HeartbeatTiming) {
       {"analytics off", false, 10, {30, 60, 90, 120}},
   };
   for (const Case& c : cases) {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
+    NewRun();
     seen.clear();
     const double start = engine::Time::timeAsDouble();
     App();
@@ -143,7 +142,7 @@ TEST_F(ApplicationTest, HeartbeatTiming) {
     Listen();
     double nextEvent = c.eventEvery;
     for (int frame = 1; frame <= 120 * 60; ++frame) {
-      engine.Step();
+      engine().Step();
       double t = engine::Time::timeAsDouble() - start;
       if (c.eventEvery > 0 && t + 1e-9 >= nextEvent) {
         Send();
@@ -165,7 +164,6 @@ TEST_F(ApplicationTest, HeartbeatTiming) {
 }
 
 TEST(HeartbeatManagerTest, InjectedTime) {
-  core::QelvProcessState::ResetAll();
   engine::TestEngine engine;
   analytics::QelvAnalyticsApplication::InstantiateSingleton(true);
   int beats = 0;
@@ -211,7 +209,7 @@ TEST_F(ApplicationTest, AThrowingProviderDoesNotStopTheOthers) {
   auto counting = std::make_shared<CountingProvider>();
   QelvAnalyticsApplication::Initialize(true, {std::make_shared<ThrowingProvider>(), counting});
   EXPECT_EQ(counting->starts, 1);
-  EXPECT_TRUE(engine.log().Contains(engine::LogLevel::Exception, "provider broke"));
+  EXPECT_TRUE(engine().log().Contains(engine::LogLevel::Exception, "provider broke"));
   EXPECT_EQ(seen.size(), 2u);  // install and start still went out
   EXPECT_EQ(QelvAnalytics::ListenerCount(), 2u);  // the test's and the application's own
 }
@@ -223,17 +221,17 @@ TEST_F(ApplicationTest, PauseSavesAndResumeRestartsTheHeartbeat) {
   int pauses = 0, resumes = 0;
   auto p = QelvAnalyticsApplication::OnAppPauseEvent().Connect([&] { ++pauses; });
   auto r = QelvAnalyticsApplication::OnAppResumeEvent().Connect([&] { ++resumes; });
-  engine.StepFrames(60 * 20);
-  engine.SetPaused(true);
+  engine().StepFrames(60 * 20);
+  engine().SetPaused(true);
   EXPECT_EQ(pauses, 1);
   EXPECT_EQ(engine::Stores::Prefs().GetInt(QelvAnalyticsApplication::TimeInAppKey), 20);
-  engine.SetPaused(false);
+  engine().SetPaused(false);
   EXPECT_EQ(resumes, 1);
   EXPECT_NEAR(app.Heartbeat()->LastHeartbeatTime(), engine::Time::timeAsDouble(), 1e-9);
-  engine.StepFrames(60 * 29);
+  engine().StepFrames(60 * 29);
   // No application event on pause or resume, and the heartbeat due at 30 s was put off.
   EXPECT_TRUE(seen.empty());
-  engine.StepFrames(60 + 1);
+  engine().StepFrames(60 + 1);
   EXPECT_EQ(Heartbeats().size(), 1u);
 }
 
@@ -244,7 +242,7 @@ TEST(ApplicationLaunchTest, TimeInAppSurvivesARestart) {
     ASSERT_TRUE(launch.Boot());
     launch.engine.StepFrames(100 * 60);
   }  // quit: the time in app is saved
-  EXPECT_EQ(engine::Stores::Prefs().GetInt(QelvAnalyticsApplication::TimeInAppKey), 0);  // stores closed
+  EXPECT_TRUE(engine::Stores::DataDir().empty());  // the run and its stores are gone
   std::vector<std::string> times;
   vktest::Launch::Options options;
   options.registrants = [&](engine::Engine&) {

@@ -11,7 +11,6 @@
 #include "analytics/EventParam.h"
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TestEngine.h"
 
@@ -27,15 +26,10 @@ engine::UtcTime At(int year, int month, int day, int h, int m, int s) {
 
 class BusTest : public ::testing::Test {
  protected:
-  BusTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
-  }
   void SetUp() override {
     analytics::QelvAnalyticsApplication::InstantiateSingleton(true);
     engine.clock().Set(At(2026, 12, 20, 13, 5, 9));
   }
-  ~BusTest() override { engine::Stores::Reset(); }
   static QelvGameEvent Custom() {
     QelvGameEvent e;
     e.QelvAnalyticsEventType = analytics::QelvAnalyticsEventType::Custom;

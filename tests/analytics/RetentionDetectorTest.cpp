@@ -13,7 +13,6 @@
 #include "analytics/retention/QelvRetentionDetector.h"
 #include "analytics/retention/UtcTimeText.h"
 #include "core/QelvLoader.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
@@ -48,13 +47,10 @@ class RetentionTest : public ::testing::TestWithParam<const char*> {
     if (savedTz_) ::setenv("TZ", savedTz_->c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
 
   // One launch at `now`: a fresh process whose check runs as the loader's after-analytics step.
   Outcome Launch(engine::UtcTime now, std::optional<DayFlags> mask = std::nullopt) {
-    core::QelvProcessState::ResetAll();
     Outcome out;
     {
       engine::TestEngine engine;
@@ -81,7 +77,6 @@ class RetentionTest : public ::testing::TestWithParam<const char*> {
       out.last = engine::Stores::Save().GetString(kLast);
       engine.Shutdown();
     }
-    engine::Stores::Reset();
     return out;
   }
   void Store(const char* key, const std::string& text) {
@@ -230,13 +225,12 @@ INSTANTIATE_TEST_SUITE_P(Zones, RetentionTest, ::testing::Values("UTC", "Asia/To
                          });
 
 TEST(RetentionRegistrationTest, JoinsTheFirstPriorityAndAfterAnalyticsLists) {
-  core::QelvProcessState::ResetAll();
+  engine::TestEngine engine;
   QelvRetentionDetector::RegisterAtEarliestPhase();
   EXPECT_EQ(core::QelvLoader::SystemsInitializeFuncListFirstPriority().Size(), 1u);
   EXPECT_EQ(core::QelvLoader::AfterAnalyticsInitializeFuncList().Size(), 1u);
   EXPECT_EQ(QelvRetentionDetector::RetentionDayFlags(), static_cast<DayFlags>(2));
   EXPECT_EQ(QelvRetentionDetector::RetainedKey(12), "d12_retained");
-  core::QelvProcessState::ResetAll();
 }
 
 TEST(UtcTimeTextTest, WritesAndReadsTheOneFormOnly) {

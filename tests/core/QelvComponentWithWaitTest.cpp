@@ -5,7 +5,6 @@
 
 #include "core/QelvComponentWithWait.h"
 #include "core/QelvGameCore.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvSingleton.h"
 #include "tests/support/TestEngine.h"
 
@@ -26,7 +25,6 @@ using vktest::Waiter;
 namespace {
 class ComponentWithWaitTest : public ::testing::Test {
  protected:
-  ComponentWithWaitTest() { core::QelvProcessState::ResetAll(); }
   Waiter* Make() {
     auto* go = engine::GameObject::Create("w");
     go->SetActive(false);

@@ -8,7 +8,6 @@
 #include "core/QelvAsyncLoader.h"
 #include "core/QelvFps.h"
 #include "core/QelvMainThreadDispatcherPlayMode.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvResourcesPerformanceLogger.h"
 #include "core/QelvRoutine.h"
 #include "core/QelvRoutineRunner.h"
@@ -24,7 +23,6 @@ using engine::LogLevel;
 namespace {
 class DispatcherTest : public ::testing::Test {
  protected:
-  DispatcherTest() { core::QelvProcessState::ResetAll(); }
   QelvMainThreadDispatcherPlayMode& Dispatcher() { return *QelvMainThreadDispatcherPlayMode::Instance(); }
   engine::TestEngine engine;
 };

@@ -8,7 +8,6 @@
 #include "core/QelvDeploymentSettings.h"
 #include "core/QelvGameSettings.h"
 #include "core/QelvGameSettingsSo.h"
-#include "core/QelvProcessState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 #include "sdk/SimulatedOnlineServices.h"
@@ -106,7 +105,6 @@ TEST(QelvGameSettingsSoTest, BadMembersAreNamed) {
 }
 
 TEST(QelvGameSettingsTest, TheShippedAssetAndDeploymentLoad) {
-  core::QelvProcessState::ResetAll();
   engine::TestEngine engine;
   auto settings = QelvGameSettings::LoadAsset();
   ASSERT_NE(settings, nullptr) << (engine.log().Lines().empty() ? "" : engine.log().Lines()[0].text);
@@ -119,7 +117,6 @@ TEST(QelvGameSettingsTest, TheShippedAssetAndDeploymentLoad) {
 }
 
 TEST(QelvDeploymentSettingsTest, AMalformedFileIsReportedWithoutItsContents) {
-  core::QelvProcessState::ResetAll();
   engine::TestEngine engine;
   vktest::TempDir dir;
   std::ofstream(dir / "network.json") << R"({"core": {"appAnalyticsApiKey": "s3cr3t-value" oops)";
@@ -130,7 +127,6 @@ TEST(QelvDeploymentSettingsTest, AMalformedFileIsReportedWithoutItsContents) {
   ASSERT_EQ(engine.log().Count(LogLevel::Error), 1u);
   EXPECT_TRUE(engine.log().Contains(LogLevel::Error, "network.json"));
   EXPECT_FALSE(engine.log().Contains(LogLevel::Error, "s3cr3t"));
-  core::QelvProcessState::ResetAll();
 }
 
 // ---------------------------------------------------------------- online services
@@ -171,7 +167,6 @@ TEST(OnlineServicesTest, TriesAndRetries) {
       {"stays initialising: never started again", {O::StayInitializing}, {}, false, {{"Initialize", first}}, false, 0},
   };
   for (const Case& c : cases) {
-    core::QelvProcessState::ResetAll();
     engine::TestEngine engine;
     auto services = std::make_shared<TimedServices>();
     for (O o : c.init) services->QueueInitialize(o);
@@ -192,7 +187,6 @@ TEST(OnlineServicesTest, TriesAndRetries) {
 }
 
 TEST(OnlineServicesTest, AnInitialisationFinishedElsewhereIsPickedUpAtTheNextTry) {
-  core::QelvProcessState::ResetAll();
   engine::TestEngine engine;
   auto services = std::make_shared<TimedServices>();
   services->QueueInitialize(sdk::ServicesOutcome::StayInitializing);

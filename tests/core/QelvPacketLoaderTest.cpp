@@ -8,7 +8,6 @@
 #include "engine/haptics/Haptics.h"
 #include "core/QelvPacket.h"
 #include "core/QelvPacketLoader.h"
-#include "core/QelvProcessState.h"
 #include "core/QelvSplashScreenController.h"
 #include "engine/Find.h"
 #include "engine/Templates.h"
@@ -38,7 +37,6 @@ struct FailingPacket : core::QelvPacket {
 class PacketLoaderTest : public ::testing::Test {
  protected:
   PacketLoaderTest() {
-    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
   }
   std::shared_ptr<QelvPacketLoader> MakeLoader() {
@@ -86,7 +84,6 @@ TEST_F(PacketLoaderTest, FeedbackSwitchAndAFailingHaptic) {
     size_t played;
   };
   for (Case c : {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 1}}) {
-    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
     texts.clear();
     signals = 0;
@@ -192,7 +189,6 @@ TEST(LoaderWithPacketsTest, LoadingTextsReachTheLoaderAndAFailingPacketHoldsTheB
 }
 
 TEST(SplashScreenControllerTest, PlacesItsWindowInTheActiveSceneOnTheFirstFrame) {
-  core::QelvProcessState::ResetAll();
   engine::TestEngine engine;
   engine::Templates::Register("LoadedWindow", [](engine::GameObject&) {});
   engine::SceneRegistry::Register("Splash", [](const engine::Scene&) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/QelvProcessState.h"
 #include "core/QelvSceneManager.h"
 #include "core/ScenePathMatch.h"
 #include "tests/support/TestEngine.h"
@@ -47,7 +46,6 @@ TEST(ScenePathMatchTest, KeyAgainstScenePath) {
 namespace {
 class SceneServiceTest : public ::testing::Test {
  protected:
-  SceneServiceTest() { core::QelvProcessState::ResetAll(); }
   void SetUp() override {
     for (const char* name : {"Boot", "Level", "ab", "abab"})
       engine::SceneRegistry::Register(name, [](const engine::Scene&) {},

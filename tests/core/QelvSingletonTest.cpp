@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/QelvProcessState.h"
 #include "core/QelvRootForSingletons.h"
 #include "core/QelvSingleton.h"
 #include "tests/support/TestEngine.h"
@@ -26,7 +25,6 @@ using vktest::TestService;
 namespace {
 class SingletonTest : public ::testing::Test {
  protected:
-  SingletonTest() { core::QelvProcessState::ResetAll(); }
   void SetUp() override {
     engine::SceneRegistry::Register("S", [](const engine::Scene&) {});
     engine.scenes().LoadSceneNow("S");
@@ -76,7 +74,8 @@ TEST_F(SingletonTest, RootIsCreatedOnce) {
 }
 
 // Scripted lifecycles of two components a and b of one singleton type.
-TEST_F(SingletonTest, Lifecycle) {
+// Each case is a run of its own: a fresh engine starts with no instance, count or quitting.
+TEST(SingletonLifecycleTest, Cases) {
   enum Op { CreateA, CreateB, DisableA, EnableA, DestroyA, DestroyB, Quit };
   struct Case {
     const char* name;
@@ -97,7 +96,12 @@ TEST_F(SingletonTest, Lifecycle) {
       {"disabled is still the instance", {CreateA, DisableA}, 'a', 1, false, 'a'},
   };
   for (const Case& c : cases) {
-    core::QelvProcessState::ResetAll();
+    engine::TestEngine engine;
+    engine::SceneRegistry::Register("S", [](const engine::Scene&) {});
+    engine.scenes().LoadSceneNow("S");
+    auto AddInScene = [](const std::string& name) {
+      return engine::GameObject::Create(name)->AddComponent<TestService>();
+    };
     engine::Ref<TestService> a, b;
     for (Op op : c.ops) {
       switch (op) {

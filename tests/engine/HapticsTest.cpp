@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/TestEngine.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/haptics/Vibrator.h"
 
@@ -12,14 +13,7 @@ using namespace engine;
 namespace {
 class HapticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Haptics::Reset();
-    Vibrator::Reset();
-  }
-  void TearDown() override {
-    Haptics::Reset();
-    Vibrator::Reset();
-  }
+  TestEngine run;  // the devices' state is the run's
   std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
   ScopedLogSink scoped{log};
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 #include "engine/render/GeneratedArt.h"
 #include "engine/render/PixelProbe.h"
 #include "engine/render/RenderSystem.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 540, kHeight = 960;
 
 struct ScreenshotScene : ::testing::Test {
+  TestEngine run;  // the material library and UI sprites are the run's
   vktest::TempDir temp;
   fs::path dir = temp.Path();
   std::unique_ptr<RenderSystem> rs;
@@ -216,6 +218,7 @@ TEST_F(ScreenshotScene, CaptureWritesTheCurrentFrameAndBadPathsFailCleanly) {
 }
 
 TEST(RenderModes, NullWithoutDisplayOffscreenForScreenshots) {
+  TestEngine run;
   EXPECT_EQ(ChooseRenderMode(false, false), RenderMode::Null);
   EXPECT_EQ(ChooseRenderMode(false, true), RenderMode::Window);
   EXPECT_EQ(ChooseRenderMode(true, true), RenderMode::Offscreen);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestEngine.h"
 #include "engine/render/InstanceBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/NullRenderer.h"
@@ -177,6 +178,7 @@ TEST_F(WorldFixture, InstanceWithoutMeshOrMaterialDrawsNothingUntilSet) {
 }
 
 TEST(RenderMaterial, LibraryHoldsTheVoxelMaterialAndClonesAreIndependent) {
+  TestEngine run;  // the library is the run's
   MaterialPtr v = MaterialLibrary::Shared().Find("VoxelColored");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->MainColor(), Color::White());

@@ -26,7 +26,6 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog.clear();
-    SceneRegistry::Clear();
     SceneRegistry::Register("A", [](const Scene&) {
       gLog.push_back("build A");
       GameObject* a = GameObject::Create("a1");
@@ -45,7 +44,6 @@ class SceneTest : public ::testing::Test {
     scenes().activeSceneChanged.Add(
         [](const Scene& from, const Scene& to) { gLog.push_back("active " + from.name + "->" + to.name); });
   }
-  void TearDown() override { SceneRegistry::Clear(); }
   SceneManager& scenes() { return engine.scenes(); }
   TestEngine engine;
 };

@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -227,20 +228,48 @@ TEST_F(StoresTest, WriteCutShortByFileSizeLimitKeepsOldValue) {
 TEST_F(StoresTest, FilesAreOwnerOnlyWhateverTheUmask) {
   mode_t oldMask = ::umask(0);
   fs::path data = dir / "data" / "vorlakin";
-  ASSERT_TRUE(Stores::Open(data));
-  EXPECT_TRUE(Stores::Prefs().SetInt("a", 1));
-  EXPECT_TRUE(Stores::Save().SetInt("a", 1));
-  ::umask(oldMask);
-  EXPECT_EQ(Stores::DataDir(), data);
-  EXPECT_EQ(ModeOf(data), 0700u);
-  EXPECT_EQ(ModeOf(data / "prefs.json"), 0600u);
-  EXPECT_EQ(ModeOf(data / "save.json"), 0600u);
-
-  Stores::Reset();
+  {
+    TestEngine run;
+    ASSERT_TRUE(Stores::Open(data));
+    EXPECT_TRUE(Stores::Prefs().SetInt("a", 1));
+    EXPECT_TRUE(Stores::Save().SetInt("a", 1));
+    ::umask(oldMask);
+    EXPECT_EQ(Stores::DataDir(), data);
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data / "prefs.json"), 0600u);
+    EXPECT_EQ(ModeOf(data / "save.json"), 0600u);
+  }
+  TestEngine next;  // a new run's stores are in memory until opened
+  EXPECT_TRUE(Stores::DataDir().empty());
   EXPECT_FALSE(Stores::Prefs().HasKey("a"));
-  EXPECT_TRUE(Stores::Prefs().SetInt("a", 2));  // in memory only now
+  EXPECT_TRUE(Stores::Prefs().SetInt("a", 2));
   EXPECT_EQ(PreferenceStore(data / "prefs.json").GetInt("a"), 1);
-  Stores::Reset();
+}
+
+// A corrupt store file does not stop the start: the run opens with that store empty, the
+// file kept aside under a name no later corruption overwrites.
+TEST_F(StoresTest, ACorruptStoreOpensEmptyAndEveryBadFileIsKept) {
+  for (const char* name : {"save.json", "prefs.json"}) {
+    SCOPED_TRACE(name);
+    vktest::TempDir d;
+    const fs::path file = d / name;
+    for (int round = 0; round < 3; ++round) {
+      const std::string bad = "{ broken " + std::to_string(round);
+      WriteText(file, bad);
+      TestEngine run;
+      ASSERT_TRUE(Stores::Open(d.Path())) << "round " << round;
+      EXPECT_FALSE(Stores::Save().HasKey("a"));
+      EXPECT_FALSE(Stores::Prefs().HasKey("a"));
+      EXPECT_TRUE(run.log().Contains(LogLevel::Error, file.string()));
+      const fs::path aside = round == 0 ? fs::path(file.string() + ".corrupt")
+                                        : fs::path(file.string() + ".corrupt." + std::to_string(round));
+      EXPECT_TRUE(run.log().Contains(LogLevel::Error, aside.string()));
+      EXPECT_EQ(ReadText(aside), bad);
+      EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_EQ(ReadText(file.string() + ".corrupt"), "{ broken 0") << "the first bad file is never overwritten";
+    EXPECT_EQ(ReadText(file.string() + ".corrupt.1"), "{ broken 1");
+  }
 }
 
 TEST_F(StoresTest, ValuesKeepTheirTypes) {

@@ -149,7 +149,6 @@ TEST_F(GameLoaderTest, CompletingALevelLoadsTheNextOneAndCountsIt) {
   EXPECT_EQ(PoolManager::IdleCount("Coin"), -1);
   // The next level after a win adds nothing further.
   EXPECT_EQ(Saved(), (Counters{4, 1, 12}));
-  engine::Templates::Clear();
 }
 
 TEST_F(GameLoaderTest, ARestartCountsBeforeTheRoadAndReloadsTheSameScene) {
@@ -284,13 +283,13 @@ TEST_F(GameLoaderTest, ALevelSceneThatDoesNotExistShowsAnErrorAndTheBootDoesNotF
 }
 
 TEST_F(GameLoaderTest, ALevelSceneThatFailsToBuildShowsAnError) {
-  engine::SceneRegistry::Register("BrokenLevel", [](const engine::Scene&) { throw std::runtime_error("bad level data"); });
-  auto launch = Start({"BrokenLevel"});
+  auto launch = Start({"BrokenLevel"}, [] {
+    engine::SceneRegistry::Register("BrokenLevel", [](const engine::Scene&) { throw std::runtime_error("bad level data"); });
+  });
   EXPECT_FALSE(launch->RunToFinish(200));
   EXPECT_EQ(road.back(), "Failed BrokenLevel");
   EXPECT_TRUE(engine::FindFirstComponent<SplashScreenView>()->ShowsError());
   EXPECT_FALSE(Loader().IsLoading());
-  engine::SceneRegistry::Clear();
 }
 
 TEST_F(GameLoaderTest, AnEmptySceneListIsAClearError) {

@@ -108,7 +108,6 @@ TEST(PlayerInputTest, DisposedWithItsLevel) {
   // Input after the level is gone reaches nobody and nothing breaks.
   Frame(engine, {InputEvent::MouseDown({5, 5}), InputEvent::KeyDown(engine::Key::Escape)});
   EXPECT_TRUE(r.calls.empty());
-  engine::SceneRegistry::Clear();
 }
 
 TEST(PlayerInputTest, DisposeIsFinal) {

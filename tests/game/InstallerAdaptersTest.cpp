@@ -13,8 +13,6 @@ using game::GameState;
 namespace {
 class InstallerAdaptersTest : public ::testing::Test {
  protected:
-  InstallerAdaptersTest() { engine::Stores::Reset(); }
-  ~InstallerAdaptersTest() override { engine::Stores::Reset(); }
   engine::TestEngine engine;
   vktest::FakeStateMachine states;
 };

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "tests/support/TestEngine.h"
 #include "engine/audio/AudioClip.h"
 #include "game/level/LevelSounds.h"
 #include "game/level/VoxelMesh.h"
@@ -53,6 +54,7 @@ TEST(LevelArtTest, FourDistinctSkinsAndThePouch) {
 }
 
 TEST(LevelArtTest, SoundsAreMadeAndRegisteredByName) {
+  engine::TestEngine run;  // the names are registered in the run's clips
   const auto& s = game::GetLevelSounds();
   EXPECT_EQ(s.launch.size(), 2u);
   EXPECT_EQ(s.hits.size(), 3u);

@@ -18,7 +18,6 @@ namespace {
 
 class LevelButtonTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::Stores::Reset(); }
 
   game::ButtonUpgrade* Button(const std::string& key) {
     GameObject* go = GameObject::Create("Upgrade" + key);

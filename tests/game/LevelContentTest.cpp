@@ -47,7 +47,6 @@ TEST(LevelContentTest, TemplatesMakeTheProjectileEffectsAndCoin) {
   EXPECT_EQ(again, effect);
   EXPECT_TRUE(again->GetComponent<engine::render::ParticleSystem>()->isPlaying());
   game::PoolManager::ClearPool();
-  engine::Templates::Clear();
 }
 
 TEST(LevelContentTest, TheSlingshotHasFourSkinsAPouchAndAPreview) {

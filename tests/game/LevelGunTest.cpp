@@ -29,7 +29,6 @@ constexpr const char* kProjectile = "TestProjectile";
 class LevelGunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Stores::Reset();
     game::PoolManager::ClearPool();
     engine::Templates::Register<engine::Rigidbody>(kProjectile, [](GameObject& go) {
       go.layer = game::ProjectileLayer();
@@ -40,7 +39,6 @@ class LevelGunTest : public ::testing::Test {
   }
   void TearDown() override {
     game::PoolManager::ClearPool();
-    engine::Templates::Clear();
   }
 
   // The slingshot at (0, 1, -6) facing +z, with its pouch and preview; the stick unset up.

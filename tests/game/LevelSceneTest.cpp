@@ -185,7 +185,6 @@ TEST_F(LevelSceneTest, EveryThirdBrokenVoxelFliesToTheCoinIconAndPays) {
     engine.Step(1.0 / 60);
   }
   EXPECT_EQ(wallet.Coins(), 6);
-  engine::Templates::Clear();
 }
 
 TEST_F(LevelSceneTest, AFrameTakesABoundedNumberOfEffectsWhileEveryBrokenVoxelCounts) {
@@ -216,7 +215,6 @@ TEST_F(LevelSceneTest, AFrameTakesABoundedNumberOfEffectsWhileEveryBrokenVoxelCo
   EXPECT_EQ(d->Destruction().FlyingCount(), 0u);
   EXPECT_GT(debris, 0);
   game::PoolManager::ClearPool();
-  engine::Templates::Clear();
 }
 
 TEST_F(LevelSceneTest, TheLevelUsesTheModelsCoinAssetAndEmptyClipListsPlayNothing) {

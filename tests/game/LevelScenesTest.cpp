@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QelvProcessState.h"
 #include "engine/Find.h"
 #include "engine/Resources.h"
 #include "engine/Stores.h"
@@ -40,15 +39,8 @@ const std::vector<std::string> kShippedLevels = {"Level01", "Level02", "Level03"
 class LevelScenesTest : public ::testing::Test {
  protected:
   LevelScenesTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
-    engine::SceneRegistry::Clear();
   }
   ~LevelScenesTest() override {
-    engine::SceneRegistry::Clear();
-    engine::Templates::Clear();
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   template <typename T>
   static T* FindIn(const engine::Scene& scene) {
@@ -149,13 +141,12 @@ TEST_F(LevelScenesTest, TheSettingsAssetNamesTheLevelScenes) {
     std::filesystem::remove(dir / "settings" / "QelvGameSettings.json");
     if (!c.asset.empty()) std::ofstream(dir / "settings" / "QelvGameSettings.json") << c.asset;
     engine::ScopedAssetsRoot assets(dir.Path());
-    engine.log().Clear();
-    engine::SceneRegistry::Clear();
+    engine::TestEngine run;  // a fresh run: its scene registry starts empty
     EXPECT_EQ(game::LevelSceneNames(), c.scenes);
     game::RegisterLevelScenes();
     EXPECT_EQ(engine::SceneRegistry::Names(), c.scenes);
-    if (c.error) EXPECT_TRUE(engine.log().Contains(engine::LogLevel::Error, c.error));
-    else EXPECT_FALSE(engine.log().Contains(engine::LogLevel::Error, ""));
+    if (c.error) EXPECT_TRUE(run.log().Contains(engine::LogLevel::Error, c.error));
+    else EXPECT_FALSE(run.log().Contains(engine::LogLevel::Error, ""));
   }
 }
 

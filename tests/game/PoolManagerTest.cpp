@@ -17,18 +17,24 @@ struct Coin : engine::Component {};
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PoolManager::ClearPool();
-    engine::Templates::Clear();
     engine::Templates::Register<Coin>("Coin", [](GameObject& root) { root.AddComponent<Coin>(); });
     engine::Templates::Register("Spark", [](GameObject&) {});
-  }
-  void TearDown() override {
-    PoolManager::ClearPool();
-    engine::Templates::Clear();
   }
   engine::TestEngine engine;
 };
 }  // namespace
+
+// The pools are the run's: a fresh engine starts with none, whatever the last run kept idle.
+TEST(PoolRunTest, AFreshRunStartsWithNoPools) {
+  {
+    engine::TestEngine run;
+    engine::Templates::Register<Coin>("Coin", [](GameObject& root) { root.AddComponent<Coin>(); });
+    PoolManager::SetPool(PoolManager::GetPool("Coin", {0, 0, 0}));
+    ASSERT_EQ(PoolManager::IdleCount("Coin"), 1);
+  }
+  engine::TestEngine next;
+  EXPECT_EQ(PoolManager::IdleCount("Coin"), -1);
+}
 
 TEST_F(PoolTest, AMadeInstanceEntersOnlyWhenReturnedAndIsHandedOutNext) {
   GameObject* a = PoolManager::GetPool("Coin", {1, 2, 3});

@@ -128,7 +128,6 @@ class ChainTest : public ::testing::Test {
     chain->_numberOfLinks = 10;
     chain->_linkSize = 0.1f;  // a chain 1 unit long
   }
-  void TearDown() override { engine::Templates::Clear(); }
   Vec3 LinkWorld(int i) { return chain->Links()[static_cast<size_t>(i)]->transform().position(); }
   engine::TestEngine engine;
   GameObject* start = nullptr;
@@ -273,5 +272,4 @@ TEST(SlingshotBandTest, TwoBandsHangFromTheForkTipsToThePouch) {
   const auto& j = a->LinkPositions();
   for (size_t i = 1; i < j.size(); ++i) EXPECT_NEAR(j[i].y / j[i].x, j.back().y / j.back().x, 1e-4);
   EXPECT_FALSE(engine.log().Contains(engine::LogLevel::Error, ""));
-  engine::Templates::Clear();
 }

@@ -2,7 +2,6 @@
 
 #include "core/QelvGameSettingsSo.h"
 #include "engine/Find.h"
-#include "core/QelvProcessState.h"
 #include "tests/support/TestEngine.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
@@ -18,14 +17,7 @@ namespace {
 class ScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Stores::Reset();
-    core::QelvProcessState::ResetAll();
-    engine::SceneRegistry::Clear();
     RegisterSplashScreenScene();
-  }
-  void TearDown() override {
-    engine::SceneRegistry::Clear();
-    core::QelvProcessState::ResetAll();
   }
   engine::Scene Load(const std::string& name) {
     auto op = engine.scenes().LoadSceneAsync(name);

@@ -20,8 +20,6 @@ using nlohmann::json;
 namespace {
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() { engine::Stores::Reset(); }
-  ~SettingsTest() override { engine::Stores::Reset(); }
   engine::TestEngine engine;
 };
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Find.h"
-#include "core/QelvProcessState.h"
 #include "tests/support/TestEngine.h"
 #include "game/services/Singleton.h"
 
@@ -15,8 +14,6 @@ struct Jukebox : Singleton<Jukebox> {
 
 class SingletonTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::QelvProcessState::ResetAll(); }
-  void TearDown() override { core::QelvProcessState::ResetAll(); }
 };
 }  // namespace
 
@@ -49,14 +46,18 @@ TEST_F(SingletonTest, ADestroyedInstanceIsNeverHandedOut) {
   EXPECT_EQ(engine::FindObject("[SINGLETON]Jukebox"), nullptr);
 }
 
-TEST_F(SingletonTest, QuittingCreatesNothing) {
+TEST_F(SingletonTest, QuittingCreatesNothingForTheRestOfTheRun) {
   {
     engine::TestEngine engine;
-    ASSERT_NE(Jukebox::Instance(), nullptr);
-  }  // the engine's shutdown destroys it
-  engine::TestEngine next;
-  EXPECT_EQ(Jukebox::Instance(), nullptr);
-  EXPECT_EQ(engine::FindObject("[SINGLETON]Jukebox"), nullptr);
-  core::QelvProcessState::ResetAll();  // a new run
+    Jukebox* first = Jukebox::Instance();
+    ASSERT_NE(first, nullptr);
+    engine::Destroy(first->gameObject());
+    engine.Step();
+    EXPECT_EQ(Jukebox::Instance(), nullptr);
+    EXPECT_EQ(engine::FindObject("[SINGLETON]Jukebox"), nullptr);
+    engine.Step();
+    EXPECT_EQ(Jukebox::Instance(), nullptr);
+  }
+  engine::TestEngine next;  // a new run starts afresh
   EXPECT_NE(Jukebox::Instance(), nullptr);
 }

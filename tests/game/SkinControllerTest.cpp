@@ -16,8 +16,6 @@ using game::Skins;
 namespace {
 class SkinTest : public ::testing::Test {
  protected:
-  SkinTest() { engine::Stores::Reset(); }
-  ~SkinTest() override { engine::Stores::Reset(); }
   std::unique_ptr<SkinController> Make(int level = 1) {
     return std::make_unique<SkinController>(states, progress, [level] { return level; });
   }

@@ -11,7 +11,6 @@ using nlohmann::json;
 
 TEST(SkinRecordTest, MissingRecordIsTheDefault) {
   engine::TestEngine engine;
-  engine::Stores::Reset();
   Skins s = Skins::Load();
   EXPECT_EQ(s.Progress, (std::array<float, 4>{1, 0, 0, 0}));
   EXPECT_EQ(s.CurrentNum, 0);
@@ -47,7 +46,6 @@ TEST(SkinRecordTest, StoredRecordsAreNormalised) {
 
 TEST(SkinRecordTest, RoundTripThroughTheSaveFile) {
   engine::TestEngine engine;
-  engine::Stores::Reset();
   Skins s;
   s.Progress = {1, 1, 0.25f, 0};
   s.CurrentNum = 1;
@@ -55,5 +53,4 @@ TEST(SkinRecordTest, RoundTripThroughTheSaveFile) {
   Skins back = Skins::Load();
   EXPECT_EQ(back.Progress, s.Progress);
   EXPECT_EQ(back.CurrentNum, 1);
-  engine::Stores::Reset();
 }

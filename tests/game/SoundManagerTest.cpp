@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Find.h"
-#include "core/QelvProcessState.h"
 #include "tests/support/TestEngine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -16,13 +15,11 @@ namespace {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
     shortClip = engine::AudioClip::Tone("blip", 440, 0.1f);
     longClip = engine::AudioClip::Tone("hum", 220, 5.0f);
   }
   void TearDown() override {
-    core::QelvProcessState::ResetAll();
     engine::Haptics::Reset();
   }
   SoundManager& Sound() { return *SoundManager::Instance(); }
@@ -56,7 +53,6 @@ TEST_F(SoundTest, TheServiceLivesOnAPersistentObjectAndBuildsALevelComponent) {
   ASSERT_NE(s.MusicChannel(), nullptr);
   EXPECT_EQ(s.MusicChannel()->gameObject(), s.gameObject());
   EXPECT_EQ(s.MusicChannel()->channel, engine::AudioChannel::Music);
-  engine::SceneRegistry::Clear();
 }
 
 TEST_F(SoundTest, PlaySoundTakesAPooledSourceUnderTheLevelComponent) {

@@ -10,6 +10,7 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "tests/support/TestNetworkSettings.h"
+#include "tests/support/TestEngine.h"
 #include "wire/AuthRecords.h"
 #include "wire/MoreGamesRecords.h"
 #include "wire/PointsSyncDTO.h"
@@ -22,6 +23,7 @@ namespace {
 
 class EncryptedSaveTest : public ::testing::Test {
  protected:
+  engine::TestEngine engine;  // the stores are the run's
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vk-prefs-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -29,7 +31,6 @@ class EncryptedSaveTest : public ::testing::Test {
     ASSERT_TRUE(engine::Stores::Open(dir_));
   }
   void TearDown() override {
-    engine::Stores::Reset();
     std::filesystem::remove_all(dir_);
   }
   std::string Raw(const std::string& key) { return engine::Stores::Prefs().GetString(key, "<absent>"); }

@@ -14,7 +14,6 @@
 #include "core/QelvDeploymentSettings.h"
 #include "core/QelvGameCore.h"
 #include "core/QelvLoader.h"
-#include "core/QelvProcessState.h"
 #include "engine/Resources.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
@@ -59,8 +58,7 @@ struct Launch {
   using Options = LaunchOptions;
 
   explicit Launch(const std::filesystem::path& dataDir, Options options = {})
-      : reset_((core::QelvProcessState::ResetAll(), 0)),
-        assets_(dataDir.parent_path() / "assets", options.writeSettings ? &options.settings : nullptr) {
+      : assets_(dataDir.parent_path() / "assets", options.writeSettings ? &options.settings : nullptr) {
     engine::Stores::Open(dataDir);
     core::QelvDeploymentSettings::SetCoreForTests({{"publisherSite", "https://127.0.0.1/site"},
                                                    {"appAnalyticsApiKey", "test-analytics-key"}});
@@ -71,7 +69,6 @@ struct Launch {
   }
   ~Launch() {
     engine.Shutdown();
-    engine::Stores::Reset();
   }
 
   bool Boot() { return engine.Boot(core::kBootSceneName); }
@@ -80,7 +77,6 @@ struct Launch {
     return engine.StepUntil([] { return core::BootFinished(); }, maxFrames);
   }
 
-  int reset_;
   ScopedSettingsAsset assets_;
   engine::TestEngine engine;
 };

@@ -16,7 +16,6 @@
 #include "analytics/QelvAnalyticsTypes.h"
 #include "analytics/reporters/QelvAnalyticsInApp.h"
 #include "analytics/reporters/QelvAnalyticsLogEvents.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TestEngine.h"
 
@@ -53,18 +52,12 @@ inline std::string Describe(const analytics::EventParams& params) {
 
 class ReporterTest : public ::testing::Test {
  protected:
-  ReporterTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
-  }
   void SetUp() override {
     analytics::QelvAnalyticsApplication::InstantiateSingleton(true);
     analytics::QelvAnalytics::AddOnLogEvent([this](analytics::QelvGameEvent e) { events.push_back(e); });
   }
   ~ReporterTest() override {
     engine.Shutdown();
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   std::string Params(size_t i) const { return Describe(*events.at(i).EventParams); }
 

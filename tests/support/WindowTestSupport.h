@@ -10,7 +10,6 @@
 #include "tests/support/SkinTestSupport.h"
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
-#include "core/QelvProcessState.h"
 #include "engine/Stores.h"
 #include "tests/support/TestEngine.h"
 #include "engine/haptics/Haptics.h"
@@ -77,8 +76,6 @@ struct FakeCoinAsset : game::IConsolationCoins {
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
     engine::Haptics::Reset();
     game::RewardedVideoSource::SetFinder({});
   }
@@ -87,8 +84,6 @@ class WindowTest : public ::testing::Test {
     skins.reset();
     engine.Shutdown();
     game::RewardedVideoSource::SetFinder({});
-    core::QelvProcessState::ResetAll();
-    engine::Stores::Reset();
   }
   // Builds the screens; call after arranging the save file.
   void Build() {
