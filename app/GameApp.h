@@ -9,7 +9,7 @@
 
 namespace app {
 
-// --autoplay, --levels N, --seed S, --shots DIR and --dump-ui FILE.
+// --autoplay, --levels N, --seed S, --shots DIR, --dump-ui FILE and --analytics-log FILE.
 void AddGameOptions(engine::CommandLine& commandLine);
 // True when the command line asks for a renderer that draws offscreen for --shots.
 bool WantsOffscreenShots(const engine::CommandLine& commandLine);
