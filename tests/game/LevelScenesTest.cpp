@@ -214,8 +214,8 @@ TEST_F(LevelScenesTest, HooksRunOncePerLevelLoadRightAfterTheInstallerBuilt) {
 }
 
 TEST_F(LevelScenesTest, LevelScenesAreToldApartAndBringUpTheLevelServices) {
-  engine::Stores::Save().SetJson("Settings", {{"OnSounds", false}, {"OnMusic", true}, {"OnVibration", true}});
   engine::TestEngine engine;
+  engine::Stores::Save().SetJson("Settings", {{"OnSounds", false}, {"OnMusic", true}, {"OnVibration", true}});
   game::RegisterLevelScenes();
   const engine::Scene one = Load(engine, "Level01");
   EXPECT_EQ(one.GetRootGameObjects().at(0)->name, "Level01");
