@@ -5,7 +5,8 @@
 // built-in defaults, so nothing depends on a reply having come.
 //
 // The run's state (Instance and both events) belongs to the engine in force, so a new engine
-// starts with none.
+// starts with none. It is made on its first use, which must be on the main thread; after that
+// the events take listeners from any thread.
 #pragma once
 #include <optional>
 #include <vector>
