@@ -1,5 +1,8 @@
 #include "app/AppNetwork.h"
 
+#include <cstdio>
+
+#include "engine/Clock.h"
 #include "engine/Url.h"
 #include "network/client/NetworkConfig.h"
 #include "network/client/QuosaGamesConstants.h"
@@ -10,6 +13,8 @@ namespace app {
 void AddNetworkOptions(engine::CommandLine& commandLine) {
   commandLine.AddString("server", "URL", "use the network server at URL (https, ending in /) instead of the embedded one", "");
   commandLine.AddString("server-ca", "FILE", "the CA certificate that signed --server's certificate", "");
+  commandLine.AddFlag("server-control",
+                      "open the embedded server's control API and print its address and token");
 }
 
 std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLine, std::string& error) {
@@ -21,6 +26,11 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
   }
   auto setup = std::make_unique<NetworkSetup>();
   const std::string other = commandLine.String("server");
+  const bool control = commandLine.Flag("server-control");
+  if (!other.empty() && control) {
+    error = "--server-control opens the embedded server's control API; another server (--server) has its own";
+    return nullptr;
+  }
   if (!other.empty()) {
     if (!engine::IsAbsoluteWebUrl(other) || other.rfind("https://", 0) != 0 || other.back() != '/') {
       error = "--server must be an https address ending in /";
@@ -31,11 +41,19 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
   } else {
     server::ServerOptions options;
     options.dataDir = commandLine.DataDir() / "server";
+    // The program's clock, so --clock-offset moves the server's sessions, tokens and refills
+    // together with the package's times.
+    options.clock = engine::Clock::Current();
+    // Closed unless asked: any local web page could otherwise reach it.
+    options.controlApi = control;
     setup->embedded = std::make_unique<server::Server>(std::move(options));
     if (!setup->embedded->Start(&error)) {
       error = "embedded server: " + error;
       return nullptr;
     }
+    if (control)
+      std::printf("vorlakin: server control %s control-token=%s\n", setup->embedded->ControlAddress().c_str(),
+                  setup->embedded->ControlToken().c_str());
     setup->baseAddress = setup->embedded->BaseAddress();
     setup->caFile = setup->embedded->CaFile();
   }

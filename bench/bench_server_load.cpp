@@ -73,6 +73,7 @@ void RunClient(int index, const server::Server& srv, std::chrono::steady_clock::
     return;
   }
   httplib::Client control("127.0.0.1", srv.ControlPort());
+  control.set_default_headers({{"X-Control-Token", srv.ControlToken()}});
   long sequence = 0;
   while (std::chrono::steady_clock::now() < until) {
     char guid[64];
@@ -152,6 +153,7 @@ void BM_ServerLoad(benchmark::State& state) {
       total.refills += r.refills;
     }
     httplib::Client control("127.0.0.1", srv.ControlPort());
+    control.set_default_headers({{"X-Control-Token", srv.ControlToken()}});
     auto dump = control.Get("/control/state");
     long ledger = -1, credited = 0, points = 0;
     if (dump) {

@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "engine/Log.h"
 #include "server/Catalog.h"
 #include "server/ControlApi.h"
+#include "server/ControlGuard.h"
 #include "server/Envelope.h"
 #include "server/ForcedReplies.h"
 #include "server/Router.h"
@@ -69,6 +72,7 @@ struct Server::Impl {
   std::unique_ptr<httplib::SSLServer> api;
   std::unique_ptr<httplib::Server> control;
   std::thread apiThread, controlThread;
+  std::string controlToken;
   int port = 0, controlPort = 0;
   bool running = false;
 
@@ -210,6 +214,13 @@ struct Server::Impl {
     control->set_keep_alive_timeout(1);
     control->set_tcp_nodelay(true);
     control->set_payload_max_length(kMaxBodyBytes);
+    control->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      auto refusal = CheckControlRequest(req, controlToken);
+      if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
+      res.status = refusal->status;
+      res.set_content(nlohmann::json{{"ok", false}, {"error", refusal->message}}.dump(), "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    });
     AddControlRoutes(*control, *context, forced);
     control->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
       if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
@@ -280,27 +291,42 @@ bool Server::Start(std::string* error) {
     s.api.reset();
     return false;
   }
-  s.ConfigureControl();
+  if (s.options.controlApi) {
+    if (!s.options.controlToken.empty()) {
+      s.controlToken = s.options.controlToken;
+    } else if (auto token = NewControlToken()) {
+      s.controlToken = *token;
+    } else {
+      return fail("no secure random bytes for the control token");
+    }
+    s.ConfigureControl();
+  } else {
+    s.controlToken.clear();
+  }
   s.forced.Resume();
 
   s.port = s.options.port ? (s.api->bind_to_port(kHost, s.options.port) ? s.options.port : -1)
                           : s.api->bind_to_any_port(kHost);
   if (s.port <= 0) return fail("cannot listen on " + std::string(kHost) + " port " + std::to_string(s.options.port));
-  s.controlPort = s.options.controlPort
-                      ? (s.control->bind_to_port(kHost, s.options.controlPort) ? s.options.controlPort : -1)
-                      : s.control->bind_to_any_port(kHost);
-  if (s.controlPort <= 0)
-    return fail("cannot listen on " + std::string(kHost) + " control port " + std::to_string(s.options.controlPort));
+  s.controlPort = 0;
+  if (s.control) {
+    s.controlPort = s.options.controlPort
+                        ? (s.control->bind_to_port(kHost, s.options.controlPort) ? s.options.controlPort : -1)
+                        : s.control->bind_to_any_port(kHost);
+    if (s.controlPort <= 0)
+      return fail("cannot listen on " + std::string(kHost) + " control port " + std::to_string(s.options.controlPort));
+  }
 
   s.apiThread = std::thread([&s] { s.api->listen_after_bind(); });
-  s.controlThread = std::thread([&s] { s.control->listen_after_bind(); });
+  if (s.control) s.controlThread = std::thread([&s] { s.control->listen_after_bind(); });
   s.running = true;
-  if (!WaitRunning(*s.api) || !WaitRunning(*s.control)) {
+  if (!WaitRunning(*s.api) || (s.control && !WaitRunning(*s.control))) {
     Stop();
     if (error) *error = "the listeners did not start";
     return false;
   }
-  engine::Log::Info("server: listening on " + BaseAddress() + ", control on " + ControlAddress());
+  engine::Log::Info("server: listening on " + BaseAddress() +
+                    (s.control ? ", control on " + ControlAddress() : std::string(", no control API")));
   return true;
 }
 
@@ -309,6 +335,7 @@ void Server::Stop() {
   if (!s.running) return;
   s.forced.Interrupt();
   for (auto* http : {static_cast<httplib::Server*>(s.api.get()), s.control.get()}) {
+    if (!http) continue;
     WaitRunning(*http);
     http->stop();
   }
@@ -325,8 +352,10 @@ int Server::Port() const { return impl_->port; }
 int Server::ControlPort() const { return impl_->controlPort; }
 std::string Server::BaseAddress() const { return "https://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 std::string Server::ControlAddress() const {
+  if (impl_->controlPort <= 0) return {};
   return "http://127.0.0.1:" + std::to_string(impl_->controlPort) + "/";
 }
+const std::string& Server::ControlToken() const { return impl_->controlToken; }
 std::filesystem::path Server::CaFile() const { return impl_->tls.caFile; }
 
 }  // namespace server

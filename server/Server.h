@@ -1,5 +1,6 @@
 // The local stand-in for the network's web server, embeddable in a process: the web API over
-// HTTPS on 127.0.0.1 and, on a second loopback port, the plain test-control API. State lives
+// HTTPS on 127.0.0.1 and, on a second loopback port, the plain test-control API, which takes
+// only JSON requests that carry the run's token and name a loopback Host (ControlGuard.h). State lives
 // in SQLite under the data directory, beside the generated CA and certificate, so a restart
 // keeps accounts, points and sessions.
 #pragma once
@@ -18,6 +19,8 @@ struct ServerOptions {
   std::filesystem::path dataDir;
   int port = 0;         // 0: a free port
   int controlPort = 0;  // 0: a free port
+  bool controlApi = true;  // false: the control API is not opened at all
+  std::string controlToken;  // what X-Control-Token must hold; empty: a fresh random one per start
   // Nothing: read from DeploymentSettings::DefaultFile().
   std::optional<DeploymentSettings> deployment;
   // This game's package identifier, the store id of its entry in a new games list.
@@ -42,9 +45,11 @@ class Server {
   bool Running() const;
 
   int Port() const;
-  int ControlPort() const;
+  int ControlPort() const;              // 0 when the control API is not open
   std::string BaseAddress() const;     // "https://127.0.0.1:PORT/"
-  std::string ControlAddress() const;  // "http://127.0.0.1:PORT/"
+  std::string ControlAddress() const;  // "http://127.0.0.1:PORT/", empty when not open
+  // The token every control request carries in X-Control-Token; empty when not open.
+  const std::string& ControlToken() const;
   std::filesystem::path CaFile() const;
 
  private:

@@ -1,7 +1,7 @@
 // vorlakin-server: the local stand-in for the network's web server as a program of its own.
 //   vorlakin-server --data-dir DIR [--port P] [--control-port Q] [--config FILE] [--verbose]
-// Prints one line with its base address and the CA file once it serves, and stops cleanly
-// on SIGTERM or SIGINT.
+// Prints one line with its base address, the CA file, the control address and the control
+// token once it serves, and stops cleanly on SIGTERM or SIGINT.
 #include <signal.h>
 
 #include <charconv>
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "vorlakin-server ready " << srv.BaseAddress() << " ca=" << srv.CaFile().string()
-            << " control=" << srv.ControlAddress() << std::endl;
+            << " control=" << srv.ControlAddress() << " control-token=" << srv.ControlToken() << std::endl;
 
   int received = 0;
   sigwait(&signals, &received);

@@ -8,8 +8,10 @@
 // Writing puts out every member in that order, nulls included, with no spaces; decimals are
 // exact (a whole value with ".0") and times are ISO 8601 UTC with seven fraction digits.
 // Reading matches names regardless of case (an exact spelling wins), leaves missing members at
-// their defaults and ignores extra ones. Reading is strict about values: a number out of the
-// member's range, a fraction in an integer, a null where the member cannot hold one, or a
+// their defaults and ignores extra ones. Since records are written with every member, nulls
+// included, a null in a member of value type (a number, a time, a flag) reads like a missing
+// member. Reading is otherwise strict about values: a number out of the member's range, a
+// fraction in an integer, a null where a text, list or record member cannot hold one, or a
 // value of the wrong kind makes the whole record unreadable rather than half-read.
 #pragma once
 #include <charconv>
@@ -51,6 +53,12 @@ template <typename T>
 struct IsStringMap : std::false_type {};
 template <typename T>
 struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+
+// Members whose null reads as their default.
+template <typename T>
+inline constexpr bool kNullReadsAsDefault =
+    std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t> ||
+    std::is_same_v<T, double> || std::is_same_v<T, Decimal> || std::is_same_v<T, UtcDateTime>;
 
 }  // namespace json_detail
 
@@ -197,7 +205,11 @@ bool Read(const JsonValue& v, T& out, std::string& path) {
     bool ok = true;
     T::VisitMembers(record, [&](const char* name, auto& member) {
       if (!ok) return;
-      if (const JsonValue* found = v.Find(name); found && !Read(*found, member, path)) {
+      const JsonValue* found = v.Find(name);
+      if constexpr (kNullReadsAsDefault<std::remove_cvref_t<decltype(member)>>) {
+        if (found && found->IsNull()) return;
+      }
+      if (found && !Read(*found, member, path)) {
         path = std::string(".") + name + path;
         ok = false;
       }

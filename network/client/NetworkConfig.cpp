@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Url.h"
+
 namespace network {
 
 namespace {
@@ -39,6 +41,10 @@ std::string NetworkConfig::Validate() const {
     if (c < 33 || c > 126) return "passPhrase holds characters other than printable ASCII";
   if (!IsHttpsBase(productionServerUrl)) return "productionServerUrl must be an https address ending in /";
   if (!IsHttpsBase(developmentServerUrl)) return "developmentServerUrl must be an https address ending in /";
+  // It becomes the store link of the rating prompt: only a real package name may.
+  if (!engine::IsValidPackageName(applicationIdentifier))
+    return "applicationIdentifier must be a package name (two or more dot-separated parts of letters, digits and _, "
+           "each starting with a letter)";
   return {};
 }
 

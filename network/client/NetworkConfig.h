@@ -19,7 +19,7 @@ struct NetworkConfig {
   std::string developmentServerUrl;  // https, ends in "/"
   std::string caFile;  // the CA the client trusts; relative to the data directory; empty: the system's
   std::string googleWebClientId;
-  std::string applicationIdentifier;
+  std::string applicationIdentifier;  // this application's package name (the store page of the rating prompt)
   std::string webUrlAppLink;
   std::string fbPageUrl;
   std::string fbAppUrl;
@@ -41,7 +41,8 @@ struct NetworkConfig {
   static std::optional<NetworkConfig> LoadFile(const std::filesystem::path& file, std::string* error = nullptr);
   static std::optional<NetworkConfig> Load(std::string* error = nullptr) { return LoadFile(DefaultFile(), error); }
 
-  // Empty when usable, else what is wrong.
+  // Empty when usable, else what is wrong (never a value): the pass phrase, both server
+  // addresses and the application identifier are checked.
   std::string Validate() const;
   std::string ServerUrlBase() const { return isDevelopment ? developmentServerUrl : productionServerUrl; }
   // caFile resolved against dataDir when relative; empty when none is configured.

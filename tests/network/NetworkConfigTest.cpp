@@ -51,7 +51,7 @@ class ScopedEnv {
 
 const char* kGood = R"({"passPhrase":"abc123","isDevelopment":false,
   "productionServerUrl":"https://prod.example/","developmentServerUrl":"https://127.0.0.1:5001/",
-  "caFile":"server/ca.pem","webUrlAppLink":"{server}site/","extra":1})";
+  "caFile":"server/ca.pem","webUrlAppLink":"{server}site/","applicationIdentifier":"org.example.game","extra":1})";
 
 }  // namespace
 
@@ -96,6 +96,31 @@ TEST(NetworkConfig, RefusesUnusableSettingsWithoutEchoingThem) {
   std::string error;
   EXPECT_FALSE(NetworkConfig::LoadFile("/nonexistent/network.json", &error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+TEST(NetworkConfig, TheApplicationIdentifierMustBeAPackageName) {
+  struct Case {
+    const char* identifier;
+    bool usable;
+  };
+  for (const Case& c : {Case{"org.vorlakin.game", true}, Case{"a.b", true}, Case{"Org.Vorlakin_2.x9", true},
+                        Case{"", false}, Case{"vorlakin", false}, Case{"org..game", false}, Case{".org.game", false},
+                        Case{"org.game.", false}, Case{"org.1game", false}, Case{"org._game", false},
+                        Case{"org.vor lakin", false}, Case{"org.game&id=x", false}, Case{"org/game", false},
+                        Case{"org.g\u00e4me", false}}) {
+    std::string text = R"({"passPhrase":"abc123","productionServerUrl":"https://a/","developmentServerUrl":"https://b/",)"
+                       R"("applicationIdentifier":")" + std::string(c.identifier) + "\"}";
+    TempFile file(text);
+    std::string error;
+    auto config = NetworkConfig::LoadFile(file.path(), &error);
+    EXPECT_EQ(config.has_value(), c.usable) << c.identifier << ": " << error;
+    if (!c.usable) {
+      EXPECT_NE(error.find("applicationIdentifier"), std::string::npos) << c.identifier;
+      if (*c.identifier) {
+        EXPECT_EQ(error.find(c.identifier), std::string::npos) << c.identifier;
+      }
+    }
+  }
 }
 
 TEST(QuosaGamesConstants, HoldTheirValues) {

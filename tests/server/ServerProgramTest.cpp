@@ -59,7 +59,9 @@ TEST(ServerProgramTest, AnnouncesServesAndStopsOnSigterm) {
 
   std::string line = ReadLine(out[0], std::chrono::seconds(20));
   std::smatch m;
-  bool announced = std::regex_search(line, m, std::regex(R"(ready (https://127\.0\.0\.1:(\d+)/) ca=(\S+) control=)"));
+  bool announced = std::regex_search(
+      line, m,
+      std::regex(R"(ready (https://127\.0\.0\.1:(\d+)/) ca=(\S+) control=http://127\.0\.0\.1:(\d+)/ control-token=([0-9a-f]{64})\n)"));
   if (announced) {
     EXPECT_EQ(m[3].str(), (dir / "data" / "ca.pem").string());
     network::NetworkConfig config;
@@ -72,6 +74,12 @@ TEST(ServerProgramTest, AnnouncesServesAndStopsOnSigterm) {
     auto reply = client.GetRecord<wire::AuthenticationResponse>("api/ServerStatus/status?gameId=vorlakin");
     EXPECT_TRUE(reply.Succeeded);
     network::QuosaGamesConstants::Configure(previous);
+    // The control API answers the announced token only.
+    httplib::Client control("127.0.0.1", std::stoi(m[4].str()));
+    auto refused = control.Get("/control/state");
+    auto served = control.Get("/control/state", httplib::Headers{{"X-Control-Token", m[5].str()}});
+    EXPECT_TRUE(refused && refused->status == 401);
+    EXPECT_TRUE(served && served->status == 200);
   }
   ::kill(pid, SIGTERM);
   int status = 0;

@@ -121,7 +121,8 @@ class TestWorld {
 
   nlohmann::json Control(const std::string& path, const nlohmann::json& body = nlohmann::json::object()) {
     httplib::Client client("127.0.0.1", server_->ControlPort());
-    auto result = client.Post(("/control/" + path).c_str(), body.dump(), "application/json");
+    httplib::Headers headers{{"X-Control-Token", server_->ControlToken()}};
+    auto result = client.Post(("/control/" + path).c_str(), headers, body.dump(), "application/json");
     if (!result) throw std::runtime_error("control call failed: " + path);
     auto answer = nlohmann::json::parse(result->body);
     answer["status"] = result->status;
@@ -129,7 +130,7 @@ class TestWorld {
   }
   nlohmann::json ControlGet(const std::string& pathAndQuery) {
     httplib::Client client("127.0.0.1", server_->ControlPort());
-    auto result = client.Get(("/control/" + pathAndQuery).c_str());
+    auto result = client.Get(("/control/" + pathAndQuery).c_str(), httplib::Headers{{"X-Control-Token", server_->ControlToken()}});
     if (!result) throw std::runtime_error("control call failed: " + pathAndQuery);
     return nlohmann::json::parse(result->body);
   }

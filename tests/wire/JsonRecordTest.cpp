@@ -8,6 +8,7 @@
 #include "wire/MoreGamesRecords.h"
 #include "wire/PointsSyncDTO.h"
 #include "wire/WithdrawRecords.h"
+#include "network/client/ReplyRecords.h"
 
 using namespace wire;
 
@@ -132,7 +133,6 @@ TEST(JsonRecord, AValueThatDoesNotFitMakesTheRecordUnreadable) {
                  Case{"far past it", R"({"Points":18446744073709551616})", "Points"},
                  Case{"a fraction in an int", R"({"Points":1.5})", "Points"},
                  Case{"text in an int", R"({"Points":"5"})", "Points"},
-                 Case{"null in an int", R"({"Points":null})", "Points"},
                  Case{"a number in a bool", R"({"IsSyncingGuestPoints":1})", "IsSyncingGuestPoints"},
                  Case{"a number in text", R"({"GameId":5})", "GameId"},
                  Case{"text in a decimal", R"({"eCPM":"0.5"})", "eCPM"},
@@ -155,6 +155,40 @@ TEST(JsonRecord, AValueThatDoesNotFitMakesTheRecordUnreadable) {
   EXPECT_FALSE(FromJson<PointsSyncDTO>(R"({"Other":)" + deep + "}"));
   EXPECT_FALSE(FromJson<MoreGamesResponse>(R"({"GamesData":[{"GameId":"a"},{"GameId":7}]})", &error));
   EXPECT_EQ(error, "unreadable member GamesData[1].GameId");
+  // A null among a list's numbers is no member's null: still unreadable.
+  EXPECT_FALSE(FromJson<GameSettingsDTO>(R"({"Mediation":[1,null]})", &error));
+  EXPECT_EQ(error, "unreadable member Mediation[1]");
+}
+
+TEST(JsonRecord, ANullInAValueMemberReadsAsItsDefault) {
+  // Records are written with every member, nulls included: a null number, time or flag is a
+  // member without a value, like a missing one.
+  auto reply = FromJson<UserResponse>(
+      R"({"Succeeded":true,"ErrorMessage":null,"User":{"GamePoints":null,"Banned":null,"PingTimestamp":null},)"
+      R"("GameUserData":{"EnergyCount":null,"PointsHeight":4,"RechargeTimestamp":null,"Bonus2XCollected":null}})");
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->Succeeded);
+  EXPECT_EQ(reply->User->GamePoints, 0);
+  EXPECT_FALSE(reply->User->Banned);
+  EXPECT_EQ(reply->GameUserData->EnergyCount, 0);
+  EXPECT_EQ(reply->GameUserData->PointsHeight, 4);
+  EXPECT_EQ(reply->GameUserData->RechargeTimestamp, UtcDateTime());
+  auto batch = FromJson<PointsSyncDTO>(R"({"Points":null,"eCPM":null,"energyRechargeTimestamp":null,"SurveyPoints":3})");
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->Points, 0);
+  EXPECT_TRUE(batch->eCPM.IsZero());
+  EXPECT_EQ(batch->SurveyPoints, 3);
+  auto settings = FromJson<GameSettingsDTO>(R"({"RewardedAdEarningsToPoints":null,"Version":null})");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->RewardedAdEarningsToPoints, 0);
+  // A value of the wrong kind still makes the record unreadable.
+  EXPECT_FALSE(FromJson<UserResponse>(R"({"Succeeded":true,"GameUserData":{"RechargeTimestamp":5}})"));
+  EXPECT_FALSE(FromJson<UserResponse>(R"({"Succeeded":"yes"})"));
+  // And a successful reply with a null refill time is a success, not "UNKNOWN_ERROR".
+  auto coded = network::ToCodedResponse<UserResponse>(
+      network::ServiceReply::Text(R"({"Succeeded":true,"GameUserData":{"EnergyCount":5,"RechargeTimestamp":null}})"));
+  EXPECT_TRUE(coded.Succeeded);
+  EXPECT_EQ(coded.GameUserData->EnergyCount, 5);
 }
 
 TEST(JsonRecord, KeepsNullAndEmptyListsApart) {
