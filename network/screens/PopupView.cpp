@@ -135,4 +135,6 @@ PopupView BuildPopupView(engine::Transform& parent) {
   return view;
 }
 
+PopupView BuildPopupView(engine::GameObject& parent) { return BuildPopupView(parent.transform()); }
+
 }  // namespace network

@@ -24,5 +24,6 @@ struct PopupView {
 };
 
 PopupView BuildPopupView(engine::Transform& parent);
+PopupView BuildPopupView(engine::GameObject& parent);
 
 }  // namespace network

@@ -209,3 +209,18 @@ TEST_F(PopupManagerTest, AStorePageThatDoesNotOpenIsLoggedAndThePopupStillHides)
     EXPECT_FALSE(popup.isShown());
   }
 }
+
+TEST_F(PopupManagerTest, ThePopupCanBePlacedUnderAnyElementOfACanvas) {
+  engine::Canvas* other = engine::Ui::CreateCanvas("RootCanvas", 20);
+  engine::GameObject* holder = engine::Ui::CreateElement("PackageRoot", &other->transform());
+  network::PopupView placed = network::BuildPopupView(*holder);
+  EXPECT_EQ(engine::UiTree::PathOf(*placed.panel), "RootCanvas/PackageRoot/PopupManager/Popup");
+  EXPECT_FALSE(placed.panel->activeSelf());
+  EXPECT_EQ(placed.timer->popupManager.Get(), placed.manager);
+  placed.manager->ShowPopup(PopupType::Question, "Q", "Body?", nullptr, nullptr, nullptr, nullptr, nullptr,
+                            IconStyle::CONFUSED);
+  Settle();
+  EXPECT_TRUE(placed.panel->activeInHierarchy());
+  EXPECT_EQ(engine::UiTree::TextOf(*placed.manager->POPUP_BODY_OBJECT.Get()), "Body?");
+  EXPECT_TRUE(engine::UiTree::Dump().find("ButtonRATE_IT") != std::string::npos);
+}
