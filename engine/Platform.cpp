@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/Spawn.h"
 #include "engine/Url.h"
 
@@ -27,7 +28,10 @@ std::mutex gMutex;
 ScreenSize gScreen;
 std::string gClipboard;
 std::shared_ptr<PlatformRecorder::State> gRecorder;
-std::atomic<bool> gQuit{false};
+// The quit request is the run's: a fresh engine starts without one.
+struct PlatformRun {
+  std::atomic<bool> quit{false};
+};
 
 std::shared_ptr<PlatformRecorder::State> Recorder() {
   std::lock_guard lock(gMutex);
@@ -109,10 +113,13 @@ bool Platform::OpenStorePage(const std::string& packageName) {
 
 void Platform::RequestQuit() {
   Record({PlatformCallKind::Quit, {}, {}, true});
-  gQuit = true;
+  if (RunStates::Current()) RunState<PlatformRun>().quit = true;
 }
 
-bool Platform::QuitRequested() { return gQuit; }
+bool Platform::QuitRequested() {
+  const PlatformRun* run = FindRunState<PlatformRun>();
+  return run && run->quit;
+}
 
 void Platform::SetClipboardText(const std::string& text) {
   Record({PlatformCallKind::SetClipboard, text, {}, true});
@@ -158,7 +165,6 @@ PlatformRecorder::PlatformRecorder() : state_(std::make_shared<State>()) {
   gRecorder = state_;
   gScreen = ScreenSize{};
   gClipboard.clear();
-  gQuit = false;
 }
 
 PlatformRecorder::~PlatformRecorder() {

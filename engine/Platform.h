@@ -40,6 +40,8 @@ class Platform {
   // Opens the store page of a valid package name; refuses (and logs) any other name.
   static bool OpenStorePage(const std::string& packageName);
 
+  // The quit request is the current run's (a fresh engine starts without one); the screen size
+  // and clipboard are the device's, for the process.
   static void RequestQuit();
   static bool QuitRequested();
 

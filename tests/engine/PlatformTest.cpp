@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Spawn.h"
+#include "engine/TestEngine.h"
 #include "engine/Url.h"
 #include "tests/support/TempDir.h"
 
@@ -122,6 +123,7 @@ TEST(Platform, StorePageOpensTheWebPageForValidNamesOnly) {
 }
 
 TEST(Platform, QuitClipboardShareAndScreenSize) {
+  TestEngine run;  // the quit request is the run's
   PlatformRecorder recorder;
   EXPECT_FALSE(Platform::QuitRequested());
   EXPECT_EQ(Platform::GetScreenSize(), (ScreenSize{1080, 1920}));
