@@ -1,5 +1,6 @@
 #include "network/client/NotificationController.h"
 
+#include "engine/RunState.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "network/client/EncryptedSave.h"
@@ -14,7 +15,7 @@ namespace {
 struct NotificationRunState {
   bool initialized = false;
 };
-NotificationRunState& RunState() { return engine::Engine::Current().Service<NotificationRunState>(); }
+NotificationRunState& RunState() { return engine::RunState<NotificationRunState>(); }
 }  // namespace
 
 const char* NotificationTopicName(NotificationTopic topic) {
@@ -72,10 +73,10 @@ void NotificationController::ScheduleComeBackReminder() {
                    NotificationTopic::ReturnPlz, kComeBackRepeat, true);
 }
 
-void NotificationController::SendEnergyNotification(UtcDateTime refillMoment) {
+void NotificationController::SendEnergyNotification(wire::UtcDateTime refillMoment) {
   const std::int64_t ticks = refillMoment.Ticks() - TimeUtils::GetCurrentTime().Ticks();
   const TimeSpan delay = std::chrono::duration_cast<TimeSpan>(
-                             std::chrono::duration<std::int64_t, std::ratio<1, UtcDateTime::kTicksPerSecond>>(ticks)) +
+                             std::chrono::duration<std::int64_t, std::ratio<1, wire::UtcDateTime::kTicksPerSecond>>(ticks)) +
                          kEnergyNoticeAfterRefill;
   SendNotification(std::string(QuosaGamesConstants::EnergyNotificationTitle),
                    std::string(QuosaGamesConstants::EnergyNotificationBody), delay, NotificationTopic::Energy);

@@ -13,7 +13,7 @@
 
 #include "engine/Component.h"
 #include "network/client/NotificationTopic.h"
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
 namespace network {
 
@@ -37,7 +37,7 @@ class NotificationController : public engine::Component {
   // "We miss you!" on the ReturnPlz topic.
   static void ScheduleComeBackReminder();
   // "Energy refilled!" on the Energy topic, one second after the refill moment.
-  static void SendEnergyNotification(UtcDateTime refillMoment);
+  static void SendEnergyNotification(wire::UtcDateTime refillMoment);
 
   // The identifier stored under a topic's key; nothing when absent or unreadable.
   static std::optional<int> GetNotificationId(const std::string& key);

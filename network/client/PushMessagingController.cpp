@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/RunState.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "network/client/EncryptedSave.h"
@@ -16,7 +17,7 @@ struct PushRunState {
   std::string pushToken;
   engine::Event<const std::string&> onPushTokenReceived;
 };
-PushRunState& RunState() { return engine::Engine::Current().Service<PushRunState>(); }
+PushRunState& RunState() { return engine::RunState<PushRunState>(); }
 }  // namespace
 
 // What the SDK's threads share with the main thread: the engine to post to (gone once the

@@ -21,10 +21,10 @@ int RatingPopupTimer::StoredShowPopupTimes() { return Prefs().GetInt(kTimesKey, 
 
 bool RatingPopupTimer::TimeAllowsShowing() const {
   // An absent or unreadable stamp counts as no showing yet: no time has passed.
-  std::optional<UtcDateTime> last = RatingTimestamp::Parse(Prefs().GetString(kStampKey, "none"));
+  std::optional<wire::UtcDateTime> last = RatingTimestamp::Parse(Prefs().GetString(kStampKey, "none"));
   if (!last) return true;
   const std::int64_t elapsedTicks = TimeUtils::GetCurrentTime().Ticks() - last->Ticks();
-  const double hours = static_cast<double>(elapsedTicks) / (3600.0 * UtcDateTime::kTicksPerSecond);
+  const double hours = static_cast<double>(elapsedTicks) / (3600.0 * wire::UtcDateTime::kTicksPerSecond);
   // A clock set back (negative hours) waits until the stored moment is far enough behind.
   return elapsedTicks == 0 || hours >= HoursBetweenRatingPopups;
 }

@@ -11,19 +11,19 @@ constexpr std::uint64_t kFlagMask = std::uint64_t{3} << 62;
 constexpr std::uint64_t kTicksMask = (std::uint64_t{1} << 62) - 1;
 }  // namespace
 
-std::string Format(UtcDateTime moment) {
+std::string Format(wire::UtcDateTime moment) {
   const std::uint64_t bits = kFlag | (static_cast<std::uint64_t>(moment.Ticks()) & kTicksMask);
   return std::to_string(static_cast<std::int64_t>(bits));
 }
 
-std::optional<UtcDateTime> Parse(std::string_view text) {
+std::optional<wire::UtcDateTime> Parse(std::string_view text) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   const auto bits = static_cast<std::uint64_t>(value);
   if ((bits & kFlagMask) != kFlag) return std::nullopt;
-  return UtcDateTime::FromTicks(static_cast<std::int64_t>(bits & kTicksMask));
+  return wire::UtcDateTime::FromTicks(static_cast<std::int64_t>(bits & kTicksMask));
 }
 
 }  // namespace network::RatingTimestamp

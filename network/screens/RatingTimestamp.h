@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "network/client/UtcDateTime.h"
+#include "wire/UtcDateTime.h"
 
 namespace network::RatingTimestamp {
 
-std::string Format(UtcDateTime moment);
+std::string Format(wire::UtcDateTime moment);
 // Nothing for text that is not exactly that form (other digits, flag bits, or ticks past the
 // end of year 9999): such a stamp counts as never written.
-std::optional<UtcDateTime> Parse(std::string_view text);
+std::optional<wire::UtcDateTime> Parse(std::string_view text);
 
 }  // namespace network::RatingTimestamp

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Spawn.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/Url.h"
 #include "tests/support/TempDir.h"
 

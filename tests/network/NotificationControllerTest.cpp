@@ -7,9 +7,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
-#include "engine/TestEngine.h"
-#include "network/TestNetworkSettings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestNetworkSettings.h"
 #include "network/client/NotificationController.h"
 #include "network/client/TimeUtils.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
@@ -22,18 +22,18 @@ namespace {
 class NotificationControllerTest : public ::testing::Test {
  protected:
   NotificationControllerTest() {
-    engine::Stores::Reset();
     engine_.emplace();
+    engine::Stores::Open(storeDir_.Path());
   }
   ~NotificationControllerTest() override {
     engine_.reset();
-    engine::Stores::Reset();
   }
   // A new run on the same device: the stores, the service's file and the clock carry over.
   void Restart() {
     const auto now = engine_->clock().UtcNow();
     engine_.reset();
     engine_.emplace();
+    engine::Stores::Open(storeDir_.Path());
     engine_->clock().Set(now);
     service_ = std::make_shared<sdk::StandInLocalNotifications>(file_);
     scoped_.emplace(service_);
@@ -51,6 +51,7 @@ class NotificationControllerTest : public ::testing::Test {
   testsupport::ScopedNetworkSettings settings_{testsupport::TestNetworkConfig()};
   vktest::TempDir dir_;
   std::filesystem::path file_ = dir_ / "local-notifications.json";
+  vktest::TempDir storeDir_;  // the device\'s stores, kept across runs
   std::optional<engine::TestEngine> engine_;
   std::shared_ptr<sdk::StandInLocalNotifications> service_ = std::make_shared<sdk::StandInLocalNotifications>(file_);
   std::optional<sdk::ScopedLocalNotifications> scoped_{std::in_place, service_};

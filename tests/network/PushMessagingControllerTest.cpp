@@ -8,8 +8,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
-#include "network/TestNetworkSettings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestNetworkSettings.h"
 #include "network/client/PushMessagingController.h"
 #include "sdk/push/StandInPushMessaging.h"
 
@@ -21,13 +22,12 @@ constexpr const char* kToken = "device-push-token-8c1f2e";
 class PushMessagingControllerTest : public ::testing::Test {
  protected:
   PushMessagingControllerTest() {
-    engine::Stores::Reset();
     push_->SetRegistrationToken(kToken);
     engine_.emplace();
+    engine::Stores::Open(storeDir_.Path());
   }
   ~PushMessagingControllerTest() override {
     engine_.reset();
-    engine::Stores::Reset();
   }
   PushMessagingController* Start() {
     auto* c = engine::GameObject::Create("PackageRoot")->AddComponent<PushMessagingController>();
@@ -44,6 +44,7 @@ class PushMessagingControllerTest : public ::testing::Test {
   testsupport::ScopedNetworkSettings settings_{testsupport::TestNetworkConfig()};
   std::shared_ptr<sdk::StandInPushMessaging> push_ = std::make_shared<sdk::StandInPushMessaging>();
   sdk::ScopedPushMessaging scoped_{push_};
+  vktest::TempDir storeDir_;  // the device\'s stores, kept across runs
   std::optional<engine::TestEngine> engine_;
 };
 }  // namespace
@@ -119,6 +120,7 @@ TEST_F(PushMessagingControllerTest, EachRunStartsWithoutATokenWhileTheStoredOneS
   Engine().Step();
   engine_.reset();
   engine_.emplace();
+    engine::Stores::Open(storeDir_.Path());
   EXPECT_EQ(PushMessagingController::PushToken(), "");
   EXPECT_TRUE(PushMessagingController::OnPushTokenReceived().Empty());
   EXPECT_EQ(PushMessagingController::GetPushToken(), kToken);

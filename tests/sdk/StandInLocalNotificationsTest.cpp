@@ -7,8 +7,9 @@
 #include "engine/Clock.h"
 #include "engine/FileIo.h"
 #include "engine/Log.h"
+#include "engine/Engine.h"
 #include "engine/Stores.h"
-#include "engine/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 
 using namespace std::chrono_literals;
@@ -131,6 +132,7 @@ TEST_F(LocalNotificationsTest, ARepeatWithoutAPositiveIntervalIsRefused) {
 }
 
 TEST_F(LocalNotificationsTest, TheDefaultServiceKeepsItsFileInTheDataDirectory) {
+  engine::Engine run;  // the data directory is the run's
   engine::Stores::Open(dir.Path());
   {
     sdk::ScopedLocalNotifications fresh(nullptr);
@@ -140,5 +142,4 @@ TEST_F(LocalNotificationsTest, TheDefaultServiceKeepsItsFileInTheDataDirectory) 
     standIn->SendNotification("T", "", 1h, "", "", "");
     EXPECT_TRUE(std::filesystem::exists(dir / sdk::LocalNotifications::kFileName));
   }
-  engine::Stores::Reset();
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "sdk/push/StandInPushMessaging.h"
 
 using sdk::PushDependencyStatus;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"

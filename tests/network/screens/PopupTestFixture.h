@@ -6,10 +6,10 @@
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Stores.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
-#include "network/TestNetworkSettings.h"
+#include "tests/support/TestNetworkSettings.h"
 #include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/RatingPopupTimer.h"
@@ -18,9 +18,6 @@ namespace testsupport {
 
 class PopupTest : public ::testing::Test {
  protected:
-  PopupTest() { engine::Stores::Reset(); }
-  ~PopupTest() override { engine::Stores::Reset(); }
-
   // Lets the show or hide animation end.
   void Settle() { engine.StepFrames(30); }
   bool Active(const engine::Ref<engine::GameObject>& go) const { return go.Get() && go->activeSelf(); }

@@ -108,8 +108,8 @@ TEST(RatingTimestampTest, TheStoredFormSetsBit63AndKeepsUtcTicksInTheLow62Bits) 
   };
   // 2^63 = 9223372036854775808: the text is the ticks minus 2^63.
   for (const Case c : {Case{0, "-9223372036854775808"}, Case{638'000'000'000'000'000, "-8585372036854775808"},
-                       Case{network::UtcDateTime::kMaxTicks, "-6067993060854775809"}}) {
-    auto moment = network::UtcDateTime::FromTicks(c.ticks);
+                       Case{wire::UtcDateTime::kMaxTicks, "-6067993060854775809"}}) {
+    auto moment = wire::UtcDateTime::FromTicks(c.ticks);
     ASSERT_TRUE(moment);
     EXPECT_EQ(network::RatingTimestamp::Format(*moment), c.text);
     EXPECT_EQ(network::RatingTimestamp::Parse(c.text), moment);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
-#include "engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
