@@ -18,6 +18,7 @@
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/SlotMap.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -36,51 +37,27 @@ class InvokeHandle {
   std::uint64_t id_ = 0;
 };
 
-// Entries kept in slots named by index and generation; 0 names nothing.
+// Entries named by one 64-bit id, the generation above the slot's index; 0 names nothing.
 template <typename T>
 class GenerationSlots {
  public:
-  std::uint64_t Insert(T value) {
-    std::uint32_t index;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.push_back({});
-    }
-    Slot& s = slots_[index];
-    s.value = std::move(value);
-    s.live = true;
-    return (static_cast<std::uint64_t>(s.generation) << 32) | index;
-  }
-  T* Find(std::uint64_t id) {
-    const auto index = static_cast<std::uint32_t>(id);
-    const auto generation = static_cast<std::uint32_t>(id >> 32);
-    if (index >= slots_.size()) return nullptr;
-    Slot& s = slots_[index];
-    return s.live && s.generation == generation ? &s.value : nullptr;
-  }
-  const T* Find(std::uint64_t id) const { return const_cast<GenerationSlots*>(this)->Find(id); }
-  // Takes the entry out; its id is dead from now on.
+  std::uint64_t Insert(T value) { return Pack(map_.Insert(std::move(value))); }
+  T* Find(std::uint64_t id) { return map_.Get(Unpack(id)); }
+  const T* Find(std::uint64_t id) const { return map_.Get(Unpack(id)); }
+  // Takes a live entry out; its id is dead from now on.
   T Erase(std::uint64_t id) {
-    Slot& s = slots_[static_cast<std::uint32_t>(id)];
-    T taken = std::move(s.value);
-    s.value = T{};
-    s.live = false;
-    if (++s.generation == 0) s.generation = 1;
-    free_.push_back(static_cast<std::uint32_t>(id));
+    T taken = std::move(*map_.Get(Unpack(id)));
+    map_.Erase(Unpack(id));
     return taken;
   }
 
  private:
-  struct Slot {
-    T value{};
-    std::uint32_t generation = 1;
-    bool live = false;
-  };
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  struct Tag {};
+  static std::uint64_t Pack(Handle<Tag> h) { return (static_cast<std::uint64_t>(h.generation) << 32) | h.index; }
+  static Handle<Tag> Unpack(std::uint64_t id) {
+    return {static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id >> 32)};
+  }
+  SlotMap<T, Tag> map_;
 };
 
 class WaitScheduler {

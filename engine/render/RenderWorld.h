@@ -17,7 +17,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSimulation.h"
 #include "engine/render/RibbonLine.h"
-#include "engine/render/SlotMap.h"
+#include "engine/SlotMap.h"
 
 namespace engine::render {
 

@@ -141,6 +141,21 @@ GameObject* Ui::CreateElement(std::string name, Transform* parent) {
   return go;
 }
 
+GameObject* Ui::CreateAnchored(std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject* go = CreateElement(std::move(name), parent);
+  auto& rect = RectTransform::Require(*go);
+  rect.SetAnchors(anchor, anchor);
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(position);
+  return go;
+}
+
+GameObject* Ui::CreateStretched(std::string name, Transform* parent) {
+  GameObject* go = CreateElement(std::move(name), parent);
+  RectTransform::Require(*go).Stretch();
+  return go;
+}
+
 Canvas* Ui::CreateCanvas(std::string name, int sortingOrder) {
   GameObject* go = GameObject::Create(std::move(name));
   RectTransform::Require(*go);

@@ -66,6 +66,10 @@ class Ui {
 
   // A new UI object with a RectTransform (under parent when given).
   static GameObject* CreateElement(std::string name, Transform* parent = nullptr);
+  // A UI object anchored at one point of its parent (0..1 each way), placed by its centre.
+  static GameObject* CreateAnchored(std::string name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size);
+  // A UI object that fills its parent.
+  static GameObject* CreateStretched(std::string name, Transform* parent);
   // A root object with a Canvas.
   static Canvas* CreateCanvas(std::string name = "Canvas", int sortingOrder = 0);
 };

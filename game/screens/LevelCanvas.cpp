@@ -41,21 +41,10 @@ const Color kGrey{0.35f, 0.38f, 0.45f, 1};
 const Color kDim{0.05f, 0.06f, 0.1f, 0.78f};
 const Color kCard{0.16f, 0.18f, 0.26f, 0.96f};
 
-// An element anchored at a point of its parent (0..1 each way), placed by its centre.
 GameObject* Element(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject* go = engine::Ui::CreateElement(name, parent);
-  auto& rect = engine::RectTransform::Require(*go);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(position);
-  return go;
+  return engine::Ui::CreateAnchored(name, parent, anchor, position, size);
 }
-
-GameObject* Stretched(const std::string& name, engine::Transform* parent) {
-  GameObject* go = engine::Ui::CreateElement(name, parent);
-  engine::RectTransform::Require(*go).Stretch();
-  return go;
-}
+GameObject* Stretched(const std::string& name, engine::Transform* parent) { return engine::Ui::CreateStretched(name, parent); }
 
 engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color) {
   auto* image = go->AddComponent<engine::Image>();

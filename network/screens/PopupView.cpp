@@ -29,19 +29,9 @@ const Color kGrey{0.38f, 0.42f, 0.5f, 1};
 const Color kGold{1.0f, 0.78f, 0.22f, 1};
 
 GameObject* Element(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject* go = engine::Ui::CreateElement(name, parent);
-  auto& rect = engine::RectTransform::Require(*go);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(position);
-  return go;
+  return engine::Ui::CreateAnchored(name, parent, anchor, position, size);
 }
-
-GameObject* Stretched(const std::string& name, engine::Transform* parent) {
-  GameObject* go = engine::Ui::CreateElement(name, parent);
-  engine::RectTransform::Require(*go).Stretch();
-  return go;
-}
+GameObject* Stretched(const std::string& name, engine::Transform* parent) { return engine::Ui::CreateStretched(name, parent); }
 
 engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color, bool sliced = false) {
   auto* image = go->AddComponent<engine::Image>();

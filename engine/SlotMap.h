@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::render {
+namespace engine {
 
 template <typename Tag>
 struct Handle {
@@ -93,4 +93,4 @@ class SlotMap {
   std::size_t size_ = 0;
 };
 
-}  // namespace engine::render
+}  // namespace engine
