@@ -1,5 +1,6 @@
 // Injectable UTC time and random draws: the program uses the system clock (optionally shifted
 // by --clock-offset) and a seeded generator; tests install a manual clock and scripted draws.
+// The current clock and random source are the process's, replaced for a scope (ScopedClock).
 #pragma once
 #include <chrono>
 #include <cstdint>

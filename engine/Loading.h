@@ -1,5 +1,5 @@
 // A load running on the background loader thread; the main thread polls it each frame (or a
-// test waits for it). Copies share one load.
+// test waits for it). Copies share one load. The loader thread is the process's, shared by runs.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -1,5 +1,6 @@
 // The engine's log: info, warning, error and exception channels into a replaceable sink.
-// The app writes to the terminal; tests capture lines. Thread-safe.
+// The app writes to the terminal; tests capture lines. Thread-safe. The sink is the process's
+// (one terminal, one capture in scope at a time), not a run's.
 #pragma once
 #include <exception>
 #include <functional>

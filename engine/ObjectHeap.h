@@ -2,7 +2,8 @@
 // per-allocation header and rounding of the general heap, which a model of tens of thousands of
 // small objects would otherwise pay four times per voxel. Freed slots are kept for the next
 // object of the same size. Main thread only, like the objects. Sanitizer builds use the
-// general heap, so their checks still see every object.
+// general heap, so their checks still see every object. The heap is the process's: runs come
+// and go, its blocks stay for the next.
 #pragma once
 #include <cstddef>
 

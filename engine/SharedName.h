@@ -1,7 +1,7 @@
 // A short text that many objects share, in one pointer: equal texts are kept once (interned,
 // counted), and the empty text is a null pointer. Objects' names and tags are these, so
 // thousands of objects named alike cost one string. Used from the main thread only, like the
-// objects that hold it.
+// objects that hold it. The table of texts is the process's: equal texts stay one across runs.
 #pragma once
 #include <cstdint>
 #include <ostream>

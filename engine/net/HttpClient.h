@@ -4,7 +4,8 @@
 // call. Certificates are always checked (against the request's CA file, else the client's,
 // else the system's trust); cookies live in one in-memory jar shared by every request of the
 // client; nothing is followed, retried or logged with its address or body.
-// Not thread-safe: use one client from one thread.
+// Not thread-safe: use one client from one thread. libcurl's global start-up is the process's,
+// done once; each run has its own client (Instance()).
 #pragma once
 #include <chrono>
 #include <cstdint>

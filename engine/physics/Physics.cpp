@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -69,14 +70,12 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
 // --- layer names --------------------------------------------------------------------------------
 
 namespace {
+// The run's layer names: a fresh engine knows only "Default".
 struct LayerNames {
   std::mutex mutex;
   std::array<std::string, physics::kLayerCount> names{"Default"};
 };
-LayerNames& Names() {
-  static LayerNames names;
-  return names;
-}
+LayerNames& Names() { return RunState<LayerNames>(); }
 }  // namespace
 
 int Layers::NameToLayer(std::string_view name) {

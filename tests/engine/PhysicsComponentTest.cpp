@@ -249,6 +249,7 @@ TEST_F(PhysicsComponents, SettingsMadeBeforeActivationApplyWhenTheBodyIsMade) {
 }
 
 TEST(PhysicsLayers, NamesTurnIntoNumbersAndMasks) {
+  TestEngine run;  // the names are the run's
   EXPECT_EQ(Layers::NameToLayer("Default"), 0);
   EXPECT_EQ(Layers::NameToLayer("no such layer"), -1);
   EXPECT_TRUE(Layers::SetName(9, "Voxel"));

@@ -106,6 +106,7 @@ TEST(LayerMaskTest, Table) {
   EXPECT_EQ(LayerMaskExtension::Inverse(0x0000FFFFu), 0xFFFF0000u);
   EXPECT_EQ(LayerMaskExtension::Inverse(std::int32_t{0}), -1);
   EXPECT_EQ(LayerMaskExtension::Combined(0b01u, 0b10u), 0b11u);
+  engine::TestEngine run;  // layer names are the run's
   EXPECT_TRUE(LayerMaskExtension::Includes(1u, std::string("Default")));
   // An unknown name is layer -1, which selects bit 31.
   EXPECT_TRUE(LayerMaskExtension::Includes(0x80000000u, std::string("NoSuchLayer")));
