@@ -15,6 +15,7 @@
 #include "analytics/QelvAnalytics.h"
 #include "analytics/QelvAnalyticsApplication.h"
 #include "engine/Stores.h"
+#include "tests/support/JsonLines.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 
@@ -43,12 +44,7 @@ class EventLogFileTest : public ::testing::Test {
     (*e.EventParams)["missionAttempt"] = level;
     return e;
   }
-  static std::vector<json> Lines(const std::filesystem::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-    return out;
-  }
+  static std::vector<json> Lines(const std::filesystem::path& file) { return vktest::ReadJsonLines(file); }
 
   engine::TestEngine engine;
   vktest::TempDir dir;

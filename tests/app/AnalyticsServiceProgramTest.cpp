@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/JsonLines.h"
 #include "tests/support/ProgramRun.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
@@ -18,12 +19,7 @@ using nlohmann::json;
 using namespace std::chrono;
 
 namespace {
-std::vector<json> Lines(const std::filesystem::path& file) {
-  std::vector<json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-  return out;
-}
+std::vector<json> Lines(const std::filesystem::path& file) { return vktest::ReadJsonLines(file); }
 
 // "activate", "send", "resume", or a reported event's name.
 std::vector<std::string> Flow(const std::vector<json>& lines) {

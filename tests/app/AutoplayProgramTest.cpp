@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/JsonLines.h"
 #include "tests/support/ProgramRun.h"
 #include "engine/Stores.h"
 #include "tests/support/TempDir.h"
@@ -19,12 +20,7 @@ using nlohmann::json;
 using vktest::RunProgram;
 
 namespace {
-std::vector<json> Events(const std::filesystem::path& file) {
-  std::vector<json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-  return out;
-}
+std::vector<json> Events(const std::filesystem::path& file) { return vktest::ReadJsonLines(file); }
 
 // The node at a UI path in a dump, or null.
 const json* Node(const json& node, const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "tests/support/JsonLines.h"
 #include "tests/support/TempDir.h"
 #include "sdk/analytics/IAppAnalyticsService.h"
 #include "sdk/analytics/StandInAppAnalyticsService.h"
@@ -20,12 +21,7 @@ using sdk::AppAnalyticsCallKind;
 using sdk::StandInAppAnalyticsService;
 
 namespace {
-std::vector<json> Lines(const std::filesystem::path& file) {
-  std::vector<json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-  return out;
-}
+std::vector<json> Lines(const std::filesystem::path& file) { return vktest::ReadJsonLines(file); }
 
 sdk::AppAnalyticsConfig Config(std::string key) {
   sdk::AppAnalyticsConfig config;
