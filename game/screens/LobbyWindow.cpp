@@ -1,6 +1,7 @@
 #include "game/screens/LobbyWindow.h"
 
 #include "engine/GameObject.h"
+#include "engine/RunState.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Text.h"
@@ -8,10 +9,14 @@
 
 namespace game {
 
-engine::Event<>& LobbyWindow::OnStartGame() {
-  static engine::Event<> event;
-  return event;
-}
+namespace {
+// The run's start event: a listener of an earlier run never hears a later one.
+struct StartGameRun {
+  engine::Event<> event;
+};
+}  // namespace
+
+engine::Event<>& LobbyWindow::OnStartGame() { return engine::RunState<StartGameRun>().event; }
 
 void LobbyWindow::Setup(UIManager& uiManager) {
   _uiManager = &uiManager;

@@ -29,7 +29,8 @@ class LobbyWindow : public UIWindow {
   float _animationTime = 0.7f;
   engine::Vec2 _defaultPosition{0, 0};
 
-  // Raised after the start button has started play (the earning network hides its menu).
+  // Raised after the start button has started play (the earning network hides its menu). One
+  // per run, like every "static" event (engine/RunState.h).
   static engine::Event<>& OnStartGame();
 
   void Setup(UIManager& uiManager) override;

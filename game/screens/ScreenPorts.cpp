@@ -1,17 +1,20 @@
 #include "game/screens/ScreenPorts.h"
 
+#include "engine/RunState.h"
+
 namespace game {
 
 namespace {
-RewardedVideoSource::Finder& CurrentFinder() {
-  static RewardedVideoSource::Finder finder;
-  return finder;
-}
+// Filled by the program for the run; a fresh engine has none.
+struct FinderRun {
+  RewardedVideoSource::Finder finder;
+};
+RewardedVideoSource::Finder& CurrentFinder() { return engine::RunState<FinderRun>().finder; }
 }  // namespace
 
 IRewardedVideo* RewardedVideoSource::Find() {
-  const Finder& f = CurrentFinder();
-  return f ? f() : nullptr;
+  const FinderRun* run = engine::FindRunState<FinderRun>();
+  return run && run->finder ? run->finder() : nullptr;
 }
 
 void RewardedVideoSource::SetFinder(Finder finder) { CurrentFinder() = std::move(finder); }

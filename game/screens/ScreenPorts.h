@@ -68,7 +68,8 @@ class IUpgradeButton {
   virtual void Destroy() = 0;
 };
 
-// Finds the package's ad controller under its registered root; none without the package.
+// Finds the package's ad controller under its registered root; none without the package. The
+// finder is the run's: the program sets it for its run, and a fresh engine has none.
 class RewardedVideoSource {
  public:
   using Finder = std::function<IRewardedVideo*()>;

@@ -11,6 +11,9 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiParts.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -102,4 +105,23 @@ TEST(RunStateTest, TwoRunsInSequenceShareNothing) {
   for (int i = 0; i < 64 && (!fresh || fresh->InstanceId() < firstSlot); ++i) fresh = GameObject::Create("new");
   EXPECT_FALSE(fromFirst.Alive());
   EXPECT_EQ(fromFirst.Get(), nullptr);
+}
+
+// The UI parts cache answers for an object, never for a later one in its slot or at its address.
+TEST(RunStateTest, UiPartsOfAnObjectNeverAnswerForItsSuccessor) {
+  TestEngine run;
+  GameObject* first = GameObject::Create("first");
+  RectTransform::Require(*first);
+  first->AddComponent<Text>();
+  ASSERT_NE(UiParts::Of(*first).text, nullptr);
+  const std::uint32_t slot = first->InstanceId();
+  DestroyImmediate(first);
+  GameObject* later = nullptr;
+  for (int i = 0; i < 64 && (!later || later->InstanceId() != slot); ++i) {
+    later = GameObject::Create("later");
+    RectTransform::Require(*later);
+  }
+  ASSERT_EQ(later->InstanceId(), slot) << "the slot is taken again";
+  EXPECT_EQ(UiParts::Of(*later).text, nullptr);
+  EXPECT_NE(UiParts::Of(*later).rect, nullptr);
 }

@@ -35,7 +35,20 @@ TEST_F(WindowTest, LobbyStartReactsOnceAndRaisesItsEventAfterTheStateChanged) {
   start->SetInteractable(true);
   start->Press();
   EXPECT_EQ(events.size(), 1u);
-  game::LobbyWindow::OnStartGame().Clear();
+}
+
+// A "static" event is the run's: what one run listened to, the next does not call.
+TEST(LobbyStartEventTest, EachRunHasItsOwn) {
+  int heard = 0;
+  {
+    engine::TestEngine run;
+    game::LobbyWindow::OnStartGame().Add([&] { ++heard; });
+    game::LobbyWindow::OnStartGame().Raise();
+    EXPECT_EQ(heard, 1);
+  }
+  engine::TestEngine next;
+  game::LobbyWindow::OnStartGame().Raise();
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(WindowTest, WithoutTheTutorialDoneStartLeadsToTheTutorialWithoutAReport) {

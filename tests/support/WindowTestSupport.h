@@ -75,15 +75,10 @@ struct FakeCoinAsset : game::IConsolationCoins {
 
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
-    engine::Haptics::Reset();
-    game::RewardedVideoSource::SetFinder({});
-  }
   ~WindowTest() override {
     ui.reset();
     skins.reset();
     engine.Shutdown();
-    game::RewardedVideoSource::SetFinder({});
   }
   // Builds the screens; call after arranging the save file.
   void Build() {
