@@ -119,8 +119,10 @@ TEST_F(LevelScenesTest, ARealLevelBuildsAndShowsItsLobby) {
 }
 
 TEST_F(LevelScenesTest, TheSettingsAssetNamesTheLevelScenes) {
-  engine::TestEngine engine;
-  EXPECT_EQ(game::LevelSceneNames(), kShippedLevels);  // the shipped asset
+  {
+    engine::TestEngine engine;
+    EXPECT_EQ(game::LevelSceneNames(), kShippedLevels);  // the shipped asset
+  }
 
   vktest::TempDir dir;
   std::filesystem::create_directories(dir / "settings");
