@@ -3,6 +3,8 @@
 // the root's canvas is in the UI dump; the debug popup shows over the lobby.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -132,4 +134,24 @@ TEST(PackageProgramTest, TheDebugPopupShowsOverTheLobbyInAScreenshot) {
   auto refused = RunProgram({"--headless", "--frames", "1", "--debug-popup", "sideways", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.output.find("--debug-popup takes rating, info or question"), std::string::npos) << refused.output;
+}
+
+TEST(PackageProgramTest, TwoStartsTenHoursApartLeaveOneComeBackReminderDueAfterTheSecond) {
+  vktest::TempDir dir;
+  const auto data = dir / "data";
+  for (const char* offset : {"0", "36000"}) {
+    auto run = RunProgram({"--headless", "--frames", "60", "--clock-offset", offset, "--data-dir", data.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  const auto secondStartMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(10))
+                                 .count();
+  json kept = json::parse(Read(data / "local-notifications.json"));
+  ASSERT_EQ(kept["notifications"].size(), 1u) << kept.dump(1);
+  const json& reminder = kept["notifications"][0];
+  EXPECT_EQ(reminder["title"], "We miss you!");
+  EXPECT_EQ(reminder["id"], 2);  // the first start's was cancelled, its identifier not reused
+  EXPECT_EQ(reminder["repeatMs"], 24 * 3600 * 1000);
+  const std::int64_t due = reminder["dueUnixMs"].get<std::int64_t>();
+  EXPECT_NEAR(static_cast<double>(due - secondStartMs), 25.0 * 3600 * 1000, 60'000.0);
 }
