@@ -57,8 +57,10 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
     setup->baseAddress = setup->embedded->BaseAddress();
     setup->caFile = setup->embedded->CaFile();
   }
-  config->isDevelopment = false;
+  // The development switch stays as the deployment set it; either way the one server in use
+  // answers, with the time-out and the debug buttons that the switch selects.
   config->productionServerUrl = setup->baseAddress;
+  config->developmentServerUrl = setup->baseAddress;
   config->caFile = setup->caFile.string();
   network::QuosaGamesConstants::Configure(*config);
   return setup;

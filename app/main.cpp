@@ -5,11 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "analytics/ProviderRegistration.h"
 #include "analytics/QelvAnalyticsApplication.h"
 #include "app/AppNetwork.h"
+#include "app/AppPackage.h"
+#include "app/LogFile.h"
 #include "app/GameApp.h"
 #include "core/QelvBootScene.h"
 #include "core/QelvGameCore.h"
@@ -35,8 +39,27 @@ int main(int argc, char** argv) {
   engine::render::AddRenderOptions(commandLine);
   app::AddNetworkOptions(commandLine);
   app::AddGameOptions(commandLine);
+  app::AddPackageOptions(commandLine);
+  commandLine.AddString("log", "FILE", "append every log line, info included, to FILE");
   if (auto exitCode = commandLine.ParseOrExit(argc, argv)) return *exitCode;
   commandLine.InstallClock();
+  std::optional<engine::ScopedLogSink> logFile;
+  if (commandLine.Given("log")) {
+    auto sink = std::make_shared<app::FileLogSink>(commandLine.String("log"), engine::Log::Sink());
+    if (!sink->IsOpen()) {
+      std::fprintf(stderr, "vorlakin: cannot open the log file %s\n", commandLine.String("log").c_str());
+      return 1;
+    }
+    logFile.emplace(std::move(sink));
+  }
+  // Nobody watches a headless or autoplay run: links, store pages and shares are recorded and
+  // logged (kind and host) instead of starting a browser. Made before the window, which
+  // reports its size to the platform.
+  std::optional<engine::PlatformRecorder> unattended;
+  if (commandLine.Flag("headless") || commandLine.Flag("autoplay")) {
+    unattended.emplace();
+    unattended->LogCalls(true);
+  }
   // The engine owns the run's state, the stores among it: made first.
   engine::Engine::Options options;
   options.headless = commandLine.Flag("headless");
@@ -45,6 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlakin: cannot open the data directory %s\n", commandLine.DataDir().c_str());
     return 1;
   }
+  // The local-notification stand-in keeps what is scheduled in the data directory.
+  app::InstallDeviceServices();
   // The app-analytics service is a stand-in that keeps its calls in the data directory.
   sdk::AppAnalyticsClients::UseJournal(commandLine.DataDir() / "analytics-service.jsonl");
   std::string error;
@@ -63,6 +88,12 @@ int main(int argc, char** argv) {
   // The level scenes the settings asset lists. What the program adds to each of them once its
   // installer has built goes through engine.Service<game::LevelSceneHooks>().
   game::RegisterLevelScenes();
+  // The earning-network package: its keeper and inactive root join every level scene after
+  // the installer has built it.
+  if (!app::InstallPackage(engine, commandLine, error)) {
+    std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
+    return 2;
+  }
   engine::SceneRegistry::Register(core::kBootSceneName, core::BuildBootScene);
 
   std::signal(SIGINT, OnSignal);

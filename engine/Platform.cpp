@@ -20,6 +20,7 @@ struct PlatformRecorder::State {
   mutable std::mutex mutex;
   std::vector<PlatformCall> calls;
   bool failLinks = false;
+  bool logCalls = false;
 };
 
 namespace {
@@ -42,9 +43,14 @@ std::shared_ptr<PlatformRecorder::State> Recorder() {
 bool Record(PlatformCall call, bool* linkFails = nullptr) {
   auto recorder = Recorder();
   if (!recorder) return false;
-  std::lock_guard lock(recorder->mutex);
-  if (linkFails) *linkFails = recorder->failLinks;
-  recorder->calls.push_back(std::move(call));
+  std::string line;
+  {
+    std::lock_guard lock(recorder->mutex);
+    if (linkFails) *linkFails = recorder->failLinks;
+    if (recorder->logCalls) line = PlatformRecorder::Describe(call);
+    recorder->calls.push_back(std::move(call));
+  }
+  if (!line.empty()) Log::Info(line);
   return true;
 }
 
@@ -63,6 +69,27 @@ std::string ForLog(std::string_view text) {
   }
   if (text.size() > 200) out += "...";
   return out;
+}
+
+// The host of an absolute web address (no user, port, path or query); empty when none.
+std::string HostOf(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return {};
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  if (!rest.empty() && rest.front() != '[') rest = rest.substr(0, rest.find(':'));
+  return ForLog(rest.substr(0, 100));
+}
+
+// The first web address in a text, as its host.
+std::string HostInText(std::string_view text) {
+  for (std::string_view scheme : {"https://", "http://"})
+    if (const size_t at = text.find(scheme); at != std::string_view::npos) {
+      const size_t end = text.find_first_of(" \t\r\n", at);
+      return HostOf(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    }
+  return {};
 }
 
 bool StartBrowser(const std::string& url) {
@@ -187,6 +214,32 @@ std::vector<std::string> PlatformRecorder::OpenedLinks() const {
 void PlatformRecorder::FailOpeningLinks(bool fail) {
   std::lock_guard lock(state_->mutex);
   state_->failLinks = fail;
+}
+
+void PlatformRecorder::LogCalls(bool log) {
+  std::lock_guard lock(state_->mutex);
+  state_->logCalls = log;
+}
+
+std::string PlatformRecorder::Describe(const PlatformCall& call) {
+  const std::string refused = call.accepted ? "" : " (refused)";
+  switch (call.kind) {
+    case PlatformCallKind::OpenLink: {
+      std::string host = HostOf(call.argument);
+      return "link recorded: web page " + (host.empty() ? std::string("without a host") : host) + refused;
+    }
+    case PlatformCallKind::OpenStorePage:
+      return "link recorded: store page " +
+             (call.accepted ? ForLog(call.argument) : std::string("of an invalid package name")) + refused;
+    case PlatformCallKind::Share: {
+      std::string host = HostInText(call.argument);
+      return "link recorded: share " + (host.empty() ? std::string("without a link") : "with a link to " + host);
+    }
+    case PlatformCallKind::Quit:
+    case PlatformCallKind::SetClipboard:
+      return {};
+  }
+  return {};
 }
 
 void PlatformRecorder::Clear() {

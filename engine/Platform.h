@@ -57,6 +57,9 @@ class Platform {
 
 // While alive, platform calls are recorded here and nothing is started; clipboard and quit
 // keep working in memory. Creating one resets the platform's state (size, clipboard, quit).
+// Told to, it also writes each link, store-page and share call to the log as one info line
+// with its kind and host ("link recorded: store page org.example.game", "link recorded: web
+// page example.com"), never the address itself, whose query may carry anything.
 class PlatformRecorder {
  public:
   PlatformRecorder();
@@ -68,7 +71,11 @@ class PlatformRecorder {
   std::vector<std::string> OpenedLinks() const;  // accepted OpenLink URLs, in order
   // Makes accepted links fail to open, as when no browser can be started.
   void FailOpeningLinks(bool fail);
+  void LogCalls(bool log);
   void Clear();
+
+  // The log line of a call, or empty for the kinds that are not logged (quit, clipboard).
+  static std::string Describe(const PlatformCall& call);
 
   struct State;
 

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include "engine/Clock.h"
 #include "tests/support/TempDir.h"
 #include "network/client/QuosaGamesConstants.h"
+#include "wire/JsonRecord.h"
 #include "server/Server.h"
 
 namespace {
@@ -67,6 +70,25 @@ TEST_F(AppNetworkTest, TheControlApiIsClosedUnlessAskedFor) {
   auto refused = Start({"--server", "https://127.0.0.1:1/", "--server-control"}, error);
   EXPECT_FALSE(refused);
   EXPECT_NE(error.find("--server-control"), std::string::npos);
+}
+
+TEST_F(AppNetworkTest, TheDevelopmentSwitchIsKeptAndUsesTheServerInUse) {
+  for (bool development : {false, true}) {
+    SCOPED_TRACE(development);
+    auto config = network::NetworkConfig::Load();
+    ASSERT_TRUE(config);
+    config->isDevelopment = development;
+    const auto file = dir_ / (development ? "development.json" : "production.json");
+    std::ofstream(file) << wire::ToJson(*config);
+    ::setenv(network::NetworkConfig::kEnvironmentVariable, file.c_str(), 1);
+    std::string error;
+    auto setup = Start({}, error);
+    ::unsetenv(network::NetworkConfig::kEnvironmentVariable);
+    ASSERT_TRUE(setup) << error;
+    EXPECT_EQ(network::QuosaGamesConstants::isDevelopment(), development);
+    EXPECT_EQ(network::QuosaGamesConstants::SERVER_URL_BASE(), setup->baseAddress);
+    EXPECT_EQ(network::QuosaGamesConstants::REQUEST_TIMEOUT(), development ? 100 : 10);
+  }
 }
 
 TEST(AppNetworkProgramTest, ServerControlPrintsTheAddressAndToken) {

@@ -182,3 +182,36 @@ TEST(Spawn, MissingProgramIsAnError) {
   EXPECT_NE(error.find("vorlakin-no-such-program"), std::string::npos);
   EXPECT_EQ(SpawnProcess({}, error), -1);
 }
+
+TEST(Platform, ARecorderToldToLogsEachLinkByKindAndHostOnly) {
+  auto log = std::make_shared<CaptureLogSink>();
+  ScopedLogSink scoped(log);
+  PlatformRecorder recorder;
+  Platform::OpenLink("https://quosa.example/help");  // not logged: not told yet
+  EXPECT_EQ(log->Count(LogLevel::Info), 0u);
+  recorder.LogCalls(true);
+  Platform::OpenLink("https://quosa.example:8443/wallet?token=secret#x");
+  Platform::OpenLink("https://user@quosa.example/wallet?token=secret");  // refused: a user in it
+  Platform::OpenStorePage("org.vorlakin.game");
+  Platform::OpenStorePage("org.vorlakin&id=evil");
+  Platform::ShareText("Earn more together!", "Use my code: sam and go to https://site.example/?ref=sam now");
+  Platform::ShareText("Hi", "no address here");
+  Platform::SetClipboardText("copied ?ref=sam");
+  Platform::RequestQuit();
+  const std::vector<std::string> expected = {
+      "link recorded: web page quosa.example",
+      "link recorded: web page quosa.example (refused)",
+      "link recorded: store page org.vorlakin.game",
+      "link recorded: web page play.google.com",
+      "link recorded: store page of an invalid package name (refused)",
+      "link recorded: share with a link to site.example",
+      "link recorded: share without a link",
+  };
+  EXPECT_EQ(log->Texts(LogLevel::Info), expected);
+  for (const auto& line : log->Texts(LogLevel::Info)) {
+    EXPECT_EQ(line.find('?'), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+  }
+  // Nothing was started: every call is in the recorder.
+  EXPECT_EQ(recorder.OpenedLinks().size(), 3u);
+}

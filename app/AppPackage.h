@@ -1,0 +1,29 @@
+// The earning-network package in the program: the device services it needs (the local
+// notifications kept in the data directory), its root placed with a keeper in every level
+// scene once the installer has built it, and the debug popup shown over the lobby.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/CommandLine.h"
+#include "engine/Engine.h"
+#include "network/screens/PopupTypes.h"
+
+namespace app {
+
+// --debug-popup TYPE.
+void AddPackageOptions(engine::CommandLine& commandLine);
+// "rating", "info" or "question"; nothing for anything else.
+std::optional<network::PopupType> DebugPopupType(const std::string& name);
+
+// The local-notification stand-in, kept in the data directory the stores were opened in, so a
+// later run sees what this one scheduled. Call after the stores are opened.
+void InstallDeviceServices();
+// For this run: the root's template and the level-scene hook that places the keeper and an
+// inactive root in every level scene, after the installer; with --debug-popup, the test popup
+// once the root is alive. False, with the reason in error, for a --debug-popup type it does not know.
+bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
+// Shows the test popup of a type on the registered root; false while there is no root yet.
+bool ShowDebugPopup(network::PopupType type);
+
+}  // namespace app

@@ -1,0 +1,157 @@
+// The package in the real program: its root starts once per run and every later level load
+// raises OnLevelCompletedOrFailed once; the server's settings land enciphered on the device;
+// the root's canvas is in the UI dump; the debug popup shows over the lobby.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Stores.h"
+#include "network/client/GameSettings.h"
+#include "network/client/NetworkConfig.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestNetworkSettings.h"
+
+using nlohmann::json;
+using vktest::RunProgram;
+
+namespace {
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+const json* Child(const json& node, const std::string& name) {
+  for (const json& c : node["children"])
+    if (c["name"] == name) return &c;
+  return nullptr;
+}
+
+const json* CanvasNamed(const json& dump, const std::string& name) {
+  for (const json& c : dump["canvases"])
+    if (c["name"] == name) return &c;
+  return nullptr;
+}
+}  // namespace
+
+TEST(PackageProgramTest, AHeadlessRunStoresTheServersSettingsEncipheredAndDumpsTheRootsCanvas) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", log = dir / "log.txt", dump = dir / "ui.json";
+  auto run = RunProgram({"--headless", "--frames", "600", "--data-dir", data.string(), "--log", log.string(),
+                         "--dump-ui", dump.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "");  // nothing of the package on the terminal
+  const std::string lines = Read(log);
+  EXPECT_EQ(Count(lines, "Package: root registered"), 1) << lines;
+  EXPECT_EQ(Count(lines, "Package: level completed or failed"), 0) << lines;
+  EXPECT_EQ(Count(lines, "GET /api/ServerStatus/status 200"), 1) << lines;
+  EXPECT_EQ(Count(lines, "Package: server configuration applied, settings version 1"), 1) << lines;
+
+  // The device's copy, read as the package reads it, with the deployment's pass phrase.
+  {
+    auto config = network::NetworkConfig::Load();
+    ASSERT_TRUE(config);
+    testsupport::ScopedNetworkSettings settings(*config);
+    engine::TestEngine engine;
+    ASSERT_TRUE(engine::Stores::Open(data));
+    const std::string raw = engine::Stores::Prefs().GetString("gameSettings");
+    ASSERT_FALSE(raw.empty());
+    EXPECT_EQ(raw.find("MIN_REWARD"), std::string::npos);  // enciphered, not plain JSON
+    auto stored = network::GameSettings::GetSaved();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Version, 1);
+    EXPECT_EQ(stored->MIN_REWARD, 25);
+  }
+
+  json ui = json::parse(Read(dump));
+  ASSERT_GE(ui["canvases"].size(), 2u);
+  EXPECT_NE(ui["canvases"][0]["name"], "PackageCanvas");  // the game's canvas stays the bottom one
+  const json* canvas = CanvasNamed(ui, "PackageCanvas");
+  ASSERT_NE(canvas, nullptr) << ui.dump(1);
+  EXPECT_EQ(*canvas, ui["canvases"].back());  // over the game's
+  const json* energy = Child(*canvas, "EnergyText");
+  ASSERT_NE(energy, nullptr);
+  EXPECT_EQ((*energy)["text"], "20/20");
+  const json* holder = Child(*canvas, "PopupManager");
+  ASSERT_NE(holder, nullptr);
+  const json* popup = Child(*holder, "Popup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE((*popup)["activeInHierarchy"].get<bool>());
+}
+
+TEST(PackageProgramTest, AnAutoplayRunRaisesTheLevelEventOnceForEveryLevelLoadButTheFirst) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", log = dir / "log.txt";
+  auto run = RunProgram({"--headless", "--autoplay", "--levels", "3", "--seed", "2", "--data-dir", data.string(),
+                         "--log", log.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "attempt "), 3) << run.output;
+  const std::string lines = Read(log);
+  const int placed = Count(lines, "Package: keeper placed in Level");
+  EXPECT_GE(placed, 3) << lines;  // the first level and one per finished attempt but maybe the last
+  EXPECT_EQ(Count(lines, "Package: root registered"), 1) << lines;
+  EXPECT_EQ(Count(lines, "Package: level completed or failed"), placed - 1) << lines;
+  // The copies destroyed unwoken never started: one configuration fetch in the run.
+  EXPECT_EQ(Count(lines, "GET /api/ServerStatus/status"), 1) << lines;
+  // Each raise follows its own level's placing, never the first.
+  EXPECT_LT(lines.find("Package: root registered"), lines.find("Package: level completed or failed"));
+}
+
+TEST(PackageProgramTest, TheDebugPopupShowsOverTheLobbyInAScreenshot) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", shot = dir / "popup.png", dump = dir / "ui.json";
+  auto run = RunProgram({"--screenshot", shot.string(), "--debug-popup", "info", "--data-dir", data.string(),
+                         "--dump-ui", dump.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string png = Read(shot);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  json ui = json::parse(Read(dump));
+  const json* canvas = CanvasNamed(ui, "PackageCanvas");
+  ASSERT_NE(canvas, nullptr);
+  const json* popup = Child(*Child(*canvas, "PopupManager"), "Popup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE((*popup)["activeInHierarchy"].get<bool>());
+  EXPECT_NE(ui.dump().find("Test popup"), std::string::npos);
+  // The lobby is under it.
+  EXPECT_NE(ui["canvases"][0].dump().find("START"), std::string::npos);
+
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-popup", "sideways", "--data-dir", data.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find("--debug-popup takes rating, info or question"), std::string::npos) << refused.output;
+}
+
+TEST(PackageProgramTest, TwoStartsTenHoursApartLeaveOneComeBackReminderDueAfterTheSecond) {
+  vktest::TempDir dir;
+  const auto data = dir / "data";
+  for (const char* offset : {"0", "36000"}) {
+    auto run = RunProgram({"--headless", "--frames", "60", "--clock-offset", offset, "--data-dir", data.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  const auto secondStartMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(10))
+                                 .count();
+  json kept = json::parse(Read(data / "local-notifications.json"));
+  ASSERT_EQ(kept["notifications"].size(), 1u) << kept.dump(1);
+  const json& reminder = kept["notifications"][0];
+  EXPECT_EQ(reminder["title"], "We miss you!");
+  EXPECT_EQ(reminder["id"], 2);  // the first start's was cancelled, its identifier not reused
+  EXPECT_EQ(reminder["repeatMs"], 24 * 3600 * 1000);
+  const std::int64_t due = reminder["dueUnixMs"].get<std::int64_t>();
+  EXPECT_NEAR(static_cast<double>(due - secondStartMs), 25.0 * 3600 * 1000, 60'000.0);
+}

@@ -1,0 +1,174 @@
+// The package's root in the level scenes: the first level load registers and starts it, every
+// later load destroys its own copy unwoken and raises OnLevelCompletedOrFailed once, and one
+// root lives on across the scene changes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "app/AppPackage.h"
+#include "engine/CommandLine.h"
+#include "engine/Find.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Stores.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/scenes/LevelScene.h"
+#include "network/client/NotificationController.h"
+#include "network/client/PushMessagingController.h"
+#include "network/screens/EnergyUIController.h"
+#include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/PackageInstanceKeeper.h"
+#include "network/screens/PackageRoot.h"
+#include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
+#include "sdk/notifications/StandInLocalNotifications.h"
+#include "sdk/push/StandInPushMessaging.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestNetworkSettings.h"
+
+using network::PackageInstanceKeeper;
+
+namespace {
+
+class PackageRootTest : public ::testing::Test {
+ protected:
+  PackageRootTest() {
+    engine_.emplace();
+    EXPECT_TRUE(engine::Stores::Open(dir_.Path()));
+    game::RegisterLevelScenes();
+    app::AddPackageOptions(commandLine_);
+    EXPECT_TRUE(commandLine_.Parse({}).Ok());
+    std::string error;
+    EXPECT_TRUE(app::InstallPackage(*engine_, commandLine_, error)) << error;
+  }
+  ~PackageRootTest() override { engine_.reset(); }
+
+  engine::Scene Load(const std::string& name) {
+    auto op = engine_->scenes().LoadSceneAsync(name);
+    engine_->Step();
+    EXPECT_TRUE(op->succeeded()) << op->error();
+    return op->scene();
+  }
+  void Unload(const engine::Scene& scene) {
+    engine_->scenes().UnloadSceneAsync(scene);
+    engine_->Step();
+  }
+  // Every object of a name in the open scenes, inactive ones too.
+  static int CountNamed(const std::string& name) {
+    int n = 0;
+    engine::ForEachOpenScene([&](engine::SceneData& scene) {
+      for (engine::GameObject* root : scene.roots)
+        root->VisitPreOrder(true, [&](engine::GameObject& go) {
+          if (go.name == name) ++n;
+          return true;
+        });
+    });
+    return n;
+  }
+
+  vktest::TempDir dir_;
+  testsupport::ScopedNetworkSettings settings_{testsupport::TestNetworkConfig()};
+  std::shared_ptr<sdk::StandInPushMessaging> push_ = std::make_shared<sdk::StandInPushMessaging>();
+  sdk::ScopedPushMessaging scopedPush_{push_};
+  std::shared_ptr<sdk::StandInLocalNotifications> notes_ = std::make_shared<sdk::StandInLocalNotifications>();
+  sdk::ScopedLocalNotifications scopedNotes_{notes_};
+  engine::CommandLine commandLine_{"vorlakin"};
+  std::optional<engine::TestEngine> engine_;
+};
+
+}  // namespace
+
+TEST_F(PackageRootTest, TheFirstLoadStartsTheRootAndEveryLaterLoadRaisesTheEventOnce) {
+  int raised = 0;
+  PackageInstanceKeeper::OnLevelCompletedOrFailed().Add([&] { ++raised; });
+  EXPECT_EQ(PackageInstanceKeeper::instance(), nullptr);
+
+  engine::Scene level = Load("Level01");
+  EXPECT_EQ(raised, 0);
+  engine::GameObject* root = PackageInstanceKeeper::instance();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->activeInHierarchy());
+  EXPECT_EQ(root->scene(), engine_->scenes().PersistentData());
+  EXPECT_EQ(root->transform().parent(), nullptr);
+  engine_->StepFrames(2);
+  EXPECT_EQ(push_->ChecksStarted(), 1);
+
+  const std::vector<std::string> road = {"Level02", "Level01", "Level03", "Level02"};
+  for (size_t i = 0; i < road.size(); ++i) {
+    SCOPED_TRACE(road[i]);
+    Unload(level);
+    level = Load(road[i]);
+    engine_->StepFrames(2);
+    EXPECT_EQ(raised, static_cast<int>(i + 1));
+    EXPECT_EQ(PackageInstanceKeeper::instance(), root);
+    EXPECT_EQ(CountNamed(network::PackageRoot::kTemplateName), 1);
+    EXPECT_EQ(CountNamed(network::PackageRoot::kKeeperName), 1);  // the new level's; the old one went with its scene
+  }
+  // The destroyed copies never woke: one push check, one come-back reminder scheduled once,
+  // with nothing cancelled.
+  EXPECT_EQ(push_->ChecksStarted(), 1);
+  EXPECT_TRUE(notes_->CancelCalls().empty());
+  ASSERT_EQ(notes_->Pending().size(), 1u);
+  EXPECT_EQ(notes_->Pending()[0].title, "We miss you!");
+}
+
+TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOverTheGame) {
+  Load("Level01");
+  engine_->StepFrames(2);
+  engine::GameObject* root = PackageInstanceKeeper::instance();
+  ASSERT_NE(root, nullptr);
+  std::vector<std::type_index> types;
+  for (const auto& c : root->components())
+    if (std::type_index(typeid(*c)) != std::type_index(typeid(engine::Transform))) types.emplace_back(typeid(*c));
+  const std::vector<std::type_index> expected = {typeid(network::KeepAcrossScenes),
+                                                 typeid(network::PushMessagingController),
+                                                 typeid(network::NotificationController)};
+  EXPECT_EQ(types, expected);
+  std::vector<std::string> children;
+  for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup"}));
+
+  auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_TRUE(canvas->isRootCanvas());
+  EXPECT_EQ(canvas->sortingOrder, network::PackageRoot::kCanvasSortingOrder);
+  EXPECT_EQ(canvas->referenceResolution.x, 1080);
+  EXPECT_EQ(canvas->referenceResolution.y, 1920);
+  const auto roots = engine::Canvas::RootCanvases();
+  ASSERT_GE(roots.size(), 2u);
+  EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
+  // The energy label below the popup, which starts hidden.
+  std::vector<std::string> drawn;
+  for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PopupManager"}));
+  auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->isShown());
+  // A guest on a fresh device has full energy.
+  auto* energy = root->GetComponentInChildren<network::EnergyUIController>(true);
+  ASSERT_NE(energy, nullptr);
+  ASSERT_EQ(energy->textObjects.size(), 1u);
+  EXPECT_EQ(energy->textObjects[0]->text, "20/20");
+}
+
+TEST_F(PackageRootTest, TheDebugPopupShowsEachTypeOnceTheRootIsAlive) {
+  EXPECT_FALSE(app::ShowDebugPopup(network::PopupType::Info));  // no root yet
+  Load("Level01");
+  engine_->StepFrames(2);
+  auto* popup = PackageInstanceKeeper::instance()->GetComponentInChildren<network::PopupManager>(true);
+  for (auto type : {network::PopupType::Rating, network::PopupType::Info, network::PopupType::Question}) {
+    ASSERT_TRUE(app::ShowDebugPopup(type));
+    EXPECT_TRUE(popup->isShown());
+    EXPECT_EQ(popup->shownType(), type);
+  }
+  EXPECT_EQ(app::DebugPopupType("info"), network::PopupType::Info);
+  EXPECT_EQ(app::DebugPopupType("rating"), network::PopupType::Rating);
+  EXPECT_EQ(app::DebugPopupType("question"), network::PopupType::Question);
+  EXPECT_EQ(app::DebugPopupType("Info"), std::nullopt);
+}
