@@ -177,7 +177,10 @@ PointsUpdateStatus AccountManager::UpdateLocalPoints(int points, bool isSurvey) 
   std::int64_t cap = GameSettings::Current().MAX_OFFLINE_POINTS;
   if (isSurvey) cap *= QuosaGamesConstants::MAX_SURVEY_OFFLINE_POINTS_MULTIPLIER;
   PointsUpdateStatus status = AddCapped(isSurvey ? bucket.SurveyPoints : bucket.Points, points, cap);
-  EncryptedSave::secureSave(Keys::LocalPoints, bucket);
+  if (!EncryptedSave::secureSave(Keys::LocalPoints, bucket)) {
+    engine::Log::Error("the guest points could not be stored; " + std::to_string(points) + " points are not kept");
+    return PointsUpdateStatus::NOT_KEPT;
+  }
   return status;
 }
 
@@ -199,19 +202,25 @@ wire::PointsSyncDTO AccountManager::GetPendingPoints() {
 PointsUpdateStatus AccountManager::UpdatePendingPoints(int points, bool isSurvey) {
   if (points <= 0) return PointsUpdateStatus::COMPLETED;
   auto account = fetchLocalAccountData();
-  if (!account) return PointsUpdateStatus::COMPLETED;
+  if (!account) {
+    engine::Log::Error("no saved account for pending points; " + std::to_string(points) + " points are not kept");
+    return PointsUpdateStatus::NOT_KEPT;
+  }
   if (auto email = AccountEmail(account)) {
     if (auto stored = StoredPending(); stored && !BelongsTo(*stored, *email)) {
       engine::Log::Error("the stored pending points belong to another account; " + std::to_string(points) +
                          (isSurvey ? " survey" : "") + " points are not added to them");
-      return PointsUpdateStatus::COMPLETED;
+      return PointsUpdateStatus::NOT_KEPT;
     }
   }
   wire::PointsSyncDTO bucket = GetPendingPoints();
   std::int64_t cap = GameSettings::Current().MAX_PENDING_POINTS;
   if (isSurvey) cap *= QuosaGamesConstants::MAX_SURVEY_PENDING_POINTS_MULTIPLIER;
   PointsUpdateStatus status = AddCapped(isSurvey ? bucket.SurveyPoints : bucket.Points, points, cap);
-  EncryptedSave::secureSave(Keys::PendingPoints, bucket);
+  if (!EncryptedSave::secureSave(Keys::PendingPoints, bucket)) {
+    engine::Log::Error("the pending points could not be stored; " + std::to_string(points) + " points are not kept");
+    return PointsUpdateStatus::NOT_KEPT;
+  }
   return status;
 }
 

@@ -214,7 +214,8 @@ TEST_F(AccountManagerTest, CapsComeFromTheSettingsInForceOrTheStoredCopy) {
 }
 
 TEST_F(AccountManagerTest, ThePendingBucketIsTheSavedAccountsOnly) {
-  EXPECT_EQ(AccountManager::UpdatePendingPoints(50, false), Status::COMPLETED);  // a guest: nothing stored
+  // A guest has no pending bucket: nothing is stored and the caller is told the points were not kept.
+  EXPECT_EQ(AccountManager::UpdatePendingPoints(50, false), Status::NOT_KEPT);
   EXPECT_FALSE(EncryptedSave::hasKey(Keys::PendingPoints));
 
   AccountManager::SetAccount(Account("a@b.c"), "email", std::nullopt);
@@ -235,7 +236,7 @@ TEST_F(AccountManagerTest, ThePendingBucketIsTheSavedAccountsOnly) {
   EXPECT_EQ(read.Points, 0);
   EXPECT_EQ(read.UserEmail, "a@b.c");
   EXPECT_NE(read.SyncGUID, foreign.SyncGUID);
-  EXPECT_EQ(AccountManager::UpdatePendingPoints(25, false), Status::COMPLETED);
+  EXPECT_EQ(AccountManager::UpdatePendingPoints(25, false), Status::NOT_KEPT);
   AccountManager::DeletePendingPoints();
   EXPECT_EQ(StoredBucket(Keys::PendingPoints), foreign);  // not added to, overwritten or deleted
   EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Error, "another account"));
