@@ -8,7 +8,8 @@ namespace network {
 
 struct ServiceReply {
   enum class Kind {
-    NetworkError,  // the request did not reach the server (no connection, a time-out, TLS)
+    NetworkError,  // no readable answer from the transport (no connection, a time-out, TLS); the server may
+                   // still have received and done the request, so nothing may be taken as not done
     Empty,         // an empty body, or one that could not be read or deciphered
     Null,          // an envelope without data, or with null data
     Text,          // the reply text (deciphered when asked)

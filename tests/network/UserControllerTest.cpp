@@ -217,3 +217,69 @@ TEST_F(UserControllerTest, TheRefillTimerRunsAgainOneSecondAfterTheRefillTime) {
   Engine().StepFrames(2 * 60);
   EXPECT_EQ(AccountManager::GetEnergy(), 20);
 }
+
+TEST_F(UserControllerTest, RemovingAnAccountMovesItsPendingPointsToTheOutboxUnderItsEmail) {
+  SignIn();
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(300, false), PointsUpdateStatus::COMPLETED);
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(20, true), PointsUpdateStatus::COMPLETED);
+  controller_->MoveAccountPointsToOutbox();
+  AccountManager::RemoveAccount();
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  const auto& entry = PointsOutbox::Current().Entries()[0];
+  EXPECT_EQ(entry.KindValue(), OutboxKind::PendingSync);
+  EXPECT_FALSE(entry.Sent);
+  EXPECT_EQ(entry.Email(), "player@vorlakin.test");
+  EXPECT_EQ(entry.Batch.Points, 300);
+  EXPECT_EQ(entry.Batch.SurveyPoints, 20);
+  // Back on that account, the outbox's points count as its pending points.
+  SignIn(1000);
+  controller_->updatePointsDisplays();
+  EXPECT_EQ(shown_, 1320);
+}
+
+TEST_F(UserControllerTest, APendingBucketOfAnotherAccountGoesToTheOutboxUnderItsOwnEmailAtStart) {
+  SignIn();
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(300, false), PointsUpdateStatus::COMPLETED);
+  AccountManager::deleteLocalAccount();  // the saved account went, its bucket stayed
+  wire::User other;
+  other.Email = "other@vorlakin.test";
+  AccountManager::SetAccount(other, "email", std::nullopt);
+  NewRun();
+  Make();
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  EXPECT_EQ(PointsOutbox::Current().Entries()[0].Email(), "player@vorlakin.test");
+  EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::PendingPoints));
+  // The saved account's own earnings are not capped by another account's outbox points.
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("other@vorlakin.test").Total(), 0);
+}
+
+TEST_F(UserControllerTest, ThePendingBucketIsCappedLessTheAccountsOutboxPoints) {
+  SignIn();
+  wire::PointsSyncDTO kept;
+  kept.SyncGUID = std::string("00000000-0000-4000-8000-000000000009");
+  kept.UserEmail = std::string("player@vorlakin.test");
+  kept.Points = 99'000;
+  ASSERT_TRUE(PointsOutbox::Current().Add(OutboxEntry::Make(OutboxKind::Registration, kept, true)));
+  const Outcome& o = Register(1500);  // the cap is 100,000 less the 99,000 waiting
+  EXPECT_FALSE(o.registered);
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 1000);
+  ASSERT_EQ(popups_.size(), 1u);
+  EXPECT_EQ(popups_[0].title, "Maximum points reached");
+  EXPECT_EQ(AccountManager::GetEnergy(), 20);
+  EXPECT_EQ(PointsOutbox::Current().Entries()[0].Batch.Points, 99'000);  // never cut
+}
+
+TEST_F(UserControllerTest, AReplyThatLandsAfterAnotherSignInChangesNothingOfTheNewAccount) {
+  SignIn();
+  const Outcome& o = Register(40);
+  AccountManager::RemoveAccount();
+  wire::User other;
+  other.Email = "other@vorlakin.test";
+  AccountManager::SetAccount(other, "email", std::nullopt);
+  AwaitCallback(o);
+  EXPECT_EQ(o.calls, 1);
+  EXPECT_EQ(AccountManager::GetEnergy(), 20);  // the new account spent nothing
+  EXPECT_EQ(AccountManager::GetPendingPoints().GetTotalPoints(), 0);
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);  // settled under its own e-mail
+  EXPECT_EQ(PointsOutbox::Current().Entries()[0].Email(), "player@vorlakin.test");
+}

@@ -166,3 +166,82 @@ TEST_F(PointsOutboxServerTest, AGuestsPointsAreSyncedOnceToANewAccount) {
   EXPECT_EQ(AccountManager::GetAccount()->GamePoints, 30);
   EXPECT_EQ(shown_, 30);
 }
+
+namespace {
+
+OutboxEntry Entry(OutboxKind kind, int points, int n, bool sent) {
+  wire::PointsSyncDTO batch = servertest::Batch(kEmail, points, false, n);
+  batch.IsSyncingGuestPoints = kind == OutboxKind::GuestSync;
+  return OutboxEntry::Make(kind, batch, sent);
+}
+
+}  // namespace
+
+TEST_F(PointsOutboxServerTest, AGuestSyncKeptAgainEndsTheRoundAndTheNextStartSendsGuestFirstThenOldest) {
+  SignIn(true);
+  auto& outbox = PointsOutbox::Current();
+  ASSERT_TRUE(outbox.Add(Entry(OutboxKind::PendingSync, 10, 1, true)));  // the older
+  ASSERT_TRUE(outbox.Add(Entry(OutboxKind::GuestSync, 20, 2, true)));
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(5, false), PointsUpdateStatus::COMPLETED);
+
+  NewRun();
+  SignIn(false);
+  world_.Control("forceReply", {{"mode", "error"}, {"path", "api/user/SyncOfflinePoints"}, {"errorCode", "NO_ENERGY"}});
+  controller_->InitializePoints();
+  ASSERT_TRUE(Await([&] { return engine_->log().Contains(engine::LogLevel::Warning, "wait for the next start"); }));
+  EXPECT_TRUE(Ledger().empty());
+  EXPECT_EQ(PointsOutbox::Current().Entries().size(), 2u);
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 5);  // the pending sync was not sent
+  EXPECT_EQ(shown_, 35);
+
+  NewRun();
+  SignIn(false);
+  controller_->InitializePoints();
+  ASSERT_TRUE(Await([&] { return Ledger().size() == 3 && PointsOutbox::Current().Entries().empty(); }));
+  auto ledger = Ledger();
+  EXPECT_EQ(ledger[0]["syncGuid"], Entry(OutboxKind::GuestSync, 0, 2, true).Guid());
+  EXPECT_EQ(ledger[1]["syncGuid"], Entry(OutboxKind::PendingSync, 0, 1, true).Guid());
+  EXPECT_EQ(ledger[2]["points"], 5);
+  EXPECT_EQ(Me()["gamePoints"], 35);
+  EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::PendingPoints));
+  ASSERT_TRUE(Await([&] { return AccountManager::GetAccount()->GamePoints == 35; }));
+  EXPECT_EQ(shown_, 35);
+}
+
+TEST_F(PointsOutboxServerTest, AKeptRegistrationResentIntoADisabledGameStays) {
+  SignIn(true);
+  ASSERT_TRUE(PointsOutbox::Current().Add(Entry(OutboxKind::Registration, 10, 7, true)));
+  NewRun();
+  SignIn(false);
+  world_.Control("forceReply", {{"mode", "error"}, {"path", "api/user/RegisterPoints"}, {"errorCode", "GAME_DISABLED"}});
+  controller_->InitializePoints();
+  ASSERT_TRUE(Await([&] { return engine_->log().Contains(engine::LogLevel::Warning, "(GAME_DISABLED)"); }));
+  EXPECT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  EXPECT_TRUE(Ledger().empty());
+}
+
+TEST_F(PointsOutboxServerTest, AnUnansweredRegistrationThenNewPointsAreBothCreditedOnceAtTheNextStart) {
+  SignIn(true);
+  world_.Control("forceReply", {{"mode", "garbage"}, {"path", "api/user/RegisterPoints"}});
+  auto first = Register(40);
+  ASSERT_TRUE(Await([&] { return first->calls > 0; }));
+  EXPECT_FALSE(first->registered);
+  auto second = Register(5);  // the outbox holds points of the account: into the pending bucket
+  EXPECT_TRUE(second->registered);
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 5);
+  EXPECT_EQ(AccountManager::GetEnergy(), 18);
+  EXPECT_TRUE(Ledger().empty());
+
+  NewRun();
+  SignIn(false);
+  controller_->InitializePoints();
+  ASSERT_TRUE(Await([&] { return Ledger().size() == 2 && PointsOutbox::Current().Entries().empty(); }));
+  EXPECT_EQ(Ledger()[0]["points"], 40);
+  EXPECT_EQ(Ledger()[1]["points"], 5);
+  EXPECT_EQ(Me()["gamePoints"], 45);
+  ASSERT_TRUE(Await([&] { return AccountManager::GetAccount()->GamePoints == 45; }));
+  // The registration's success took no game data while the pending points waited; the sync
+  // then sent the device's energy.
+  EXPECT_EQ(AccountManager::GetEnergy(), 18);
+  EXPECT_EQ(shown_, 45);
+}
