@@ -123,6 +123,18 @@ std::optional<std::string> PointsOutboxSender::MoveBucket(OutboxKind kind,
   return entry.Guid();
 }
 
+void PointsOutboxSender::MovePendingOfSavedAccount() {
+  auto account = AccountManager::fetchLocalAccountData();
+  if (!account || !account->Email || account->Email->empty()) return;
+  PointsOutbox::Current().ClearBucketRemnants();
+  const std::string email = *account->Email;
+  MoveBucket(
+      OutboxKind::PendingSync, [&](wire::PointsSyncDTO& b) {
+        if (!b.UserEmail || b.UserEmail->empty()) b.UserEmail = email;
+      },
+      true);
+}
+
 void PointsOutboxSender::Round(const std::string& email, std::function<std::optional<wire::GameUserData>()> currentEnergy,
                                SettledHandler onEach, std::function<void(bool)> done) {
   auto round = std::make_shared<OutboxRoundState>();

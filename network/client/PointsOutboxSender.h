@@ -41,6 +41,10 @@ class PointsOutboxSender {
   static std::optional<std::string> MoveBucket(OutboxKind kind, const std::function<void(wire::PointsSyncDTO&)>& freeze,
                                                bool merge = false);
 
+  // Before the saved account is removed: its non-empty pending bucket becomes an unsent entry
+  // under its e-mail (merged into an unsent one of that account), so it waits for a sign-in.
+  static void MovePendingOfSavedAccount();
+
   // Resends the account's entries: guest-kind first, then oldest first, each after the
   // previous reply, while the saved account is signed in with that e-mail. An entry kept
   // again ends the round. done(true) when every entry of the account settled.

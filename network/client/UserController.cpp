@@ -450,15 +450,6 @@ void UserController::syncOfflinePointsCall() {
   });
 }
 
-void UserController::MoveAccountPointsToOutbox() {
-  auto email = SavedEmail();
-  if (!email) return;
-  PrepareBuckets();
-  PointsOutboxSender::MoveBucket(
-      OutboxKind::PendingSync, [&](wire::PointsSyncDTO& b) {
-        if (!b.UserEmail || b.UserEmail->empty()) b.UserEmail = *email;
-      },
-      true);
-}
+void UserController::MoveAccountPointsToOutbox() { PointsOutboxSender::MovePendingOfSavedAccount(); }
 
 }  // namespace network
