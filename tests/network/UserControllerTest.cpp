@@ -283,3 +283,21 @@ TEST_F(UserControllerTest, AReplyThatLandsAfterAnotherSignInChangesNothingOfTheN
   ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);  // settled under its own e-mail
   EXPECT_EQ(PointsOutbox::Current().Entries()[0].Email(), "player@vorlakin.test");
 }
+
+TEST_F(UserControllerTest, AtAHundredKeptEntriesRegistrationsJoinThePendingBucketAndNothingIsRefused) {
+  SignIn();
+  for (int i = 0; i < 100; ++i) {
+    wire::PointsSyncDTO kept;
+    char guid[37];
+    std::snprintf(guid, sizeof guid, "00000000-0000-4000-8000-%012d", i + 1);
+    kept.SyncGUID = std::string(guid);
+    kept.UserEmail = std::string("someone.else@vorlakin.test");
+    kept.Points = 1;
+    ASSERT_TRUE(PointsOutbox::Current().Add(OutboxEntry::Make(OutboxKind::Registration, kept, true)));
+  }
+  const Outcome& o = Register(40);
+  EXPECT_TRUE(o.registered);
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 40);
+  EXPECT_EQ(PointsOutbox::Current().Entries().size(), 100u);
+  EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Warning, "outbox is full"));
+}
