@@ -64,8 +64,8 @@ void PointsOutboxSender::Send(const OutboxEntry& entry, bool firstReply, Settled
   service_.Post(entry.Endpoint.value_or(UserHTTPService::registerPointsEndpoint), wire::ToJson(batch),
                 [entry, firstReply, onSettled = std::move(onSettled)](const ServiceReply& raw) {
                   if (raw.kind == ServiceReply::Kind::NetworkError)
-                    engine::Log::Warning(std::string("The points request ") + entry.Guid() +
-                                         " got no answer (" + ServiceReplyKindName(raw.kind) + ")");
+                    engine::Log::Warning(std::string("The points request ") + entry.Guid() + " got no answer (" +
+                                         engine::HttpTransportErrorName(raw.transportError) + ")");
                   wire::UserResponse reply = ToCodedResponse<wire::UserResponse>(raw);
                   OutboxSettlement settlement = SettleOutboxReply(entry.KindValue(), firstReply, reply);
                   const std::string code = OutboxReplyCode(reply);
