@@ -245,3 +245,19 @@ TEST_F(PointsOutboxServerTest, AnUnansweredRegistrationThenNewPointsAreBothCredi
   EXPECT_EQ(AccountManager::GetEnergy(), 18);
   EXPECT_EQ(shown_, 45);
 }
+
+TEST_F(PointsOutboxServerTest, ARunEndedWithARegistrationInFlightIsCreditedOnceAfterTheRestart) {
+  SignIn(true);
+  auto o = Register(60);
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  const std::string guid = PointsOutbox::Current().Entries()[0].Guid();
+  NewRun();  // the program ends before the reply, whether or not the server got the request
+  EXPECT_EQ(o->calls, 0);
+  SignIn(false);
+  controller_->InitializePoints();
+  ASSERT_TRUE(Await([&] { return PointsOutbox::Current().Entries().empty(); }));
+  auto ledger = Ledger();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0]["syncGuid"], guid);
+  EXPECT_EQ(Me()["gamePoints"], 60);
+}
