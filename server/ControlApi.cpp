@@ -324,7 +324,8 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               else if (mode == "emptyObject") reply.mode = ForcedReply::Mode::EmptyObject;
               else if (mode == "garbage") reply.mode = ForcedReply::Mode::Garbage;
               else if (mode == "delay") reply.mode = ForcedReply::Mode::Delay;
-              else throw ControlError{400, "mode is one of error, empty, emptyObject, garbage, delay"};
+              else if (mode == "commitThenGarbage") reply.mode = ForcedReply::Mode::CommitThenGarbage;
+              else throw ControlError{400, "mode is one of error, empty, emptyObject, garbage, delay, commitThenGarbage"};
               std::string path = TextMember(body, "path", std::string());
               if (!path.empty() && path.front() == '/') path.erase(0, 1);
               for (char& c : path)

@@ -98,12 +98,17 @@ struct Server::Impl {
     res.set_content(std::string(icon->begin(), icon->end()), "image/png");
   }
 
-  // Forced replies answer instead of the route; true when one did.
-  bool ApplyForced(const std::string& path, httplib::Response& res) {
+  // Forced replies answer instead of the route; true when one did. loseReply: the route runs,
+  // then its reply is replaced.
+  bool ApplyForced(const std::string& path, httplib::Response& res, bool& loseReply) {
+    loseReply = false;
     if (!router.HasPath(path)) return false;
     auto forcedReply = forced.Take(path);
     if (!forcedReply) return false;
     switch (forcedReply->mode) {
+      case ForcedReply::Mode::CommitThenGarbage:
+        loseReply = true;
+        return false;
       case ForcedReply::Mode::Error: {
         ApiReply reply = Router::Bare(forcedReply->errorCode);
         if (forcedReply->status) reply.status = forcedReply->status;
@@ -139,7 +144,8 @@ struct Server::Impl {
       ServeIcon(path, res);
       return;
     }
-    if (ApplyForced(path, res)) return;
+    bool loseReply = false;
+    if (ApplyForced(path, res, loseReply)) return;
     ApiRequest request;
     request.method = req.method;
     request.path = path;
@@ -156,6 +162,10 @@ struct Server::Impl {
       request.body = std::move(*body);
     }
     SendReply(res, router.Dispatch(request));
+    if (loseReply) {
+      res.status = 200;
+      res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
+    }
   }
 
   bool ConfigureApi(std::string* error) {

@@ -132,7 +132,7 @@ ServiceReply BaseHTTPService::decryptData(std::string_view dataResponse, std::st
 ServiceReply BaseHTTPService::ReadReply(const engine::HttpResponse& response, bool shouldDecrypt, std::string* problem) {
   if (!response.Answered()) {
     if (problem) *problem = std::string(engine::HttpTransportErrorName(response.error)) + ": " + response.detail;
-    return ServiceReply::NetworkError();
+    return ServiceReply::NetworkError(response.error);
   }
   if (response.body.empty()) return ServiceReply::Empty();
   if (!shouldDecrypt) return ServiceReply::Text(response.body);

@@ -92,6 +92,24 @@ TEST_F(ServerPointsTest, ARepeatedSyncGuidIsCreditedOnce) {
   EXPECT_EQ(state["users"][0]["gamePoints"], 400);
 }
 
+// A batch sent again is known by its identifier before anything else is judged, so a resend
+// of a credited batch is never refused for energy spent since, a cap, or the guest-sync rule.
+TEST_F(ServerPointsTest, ARepeatedSyncGuidIsKnownBeforeEnergyCapsAndTheGuestSyncRule) {
+  auto guest = Batch(kEmail, 300, false, 50);
+  guest.IsSyncingGuestPoints = true;
+  ASSERT_TRUE(Sync(guest).Succeeded);
+  EXPECT_EQ(Code(Sync(guest).ErrorMessage), "ALREADY_SYNCED");  // not "NOT_NEW_ACCOUNT"
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(Register(10, false, i + 1).Succeeded) << i;
+  ASSERT_EQ(Code(Register(10, false, 100).ErrorMessage), "NO_ENERGY");
+  EXPECT_EQ(Code(Register(10, false, 1).ErrorMessage), "ALREADY_SYNCED");  // not "NO_ENERGY"
+  auto pending = Batch(kEmail, 10, false, 2);
+  pending.Points = 999'999'999;  // past every cap
+  EXPECT_EQ(Code(Sync(pending).ErrorMessage), "ALREADY_SYNCED");
+  auto state = world.ControlGet("state");
+  EXPECT_EQ(state["ledger"].size(), 21u);
+  EXPECT_EQ(state["users"][0]["gamePoints"], 500);
+}
+
 TEST_F(ServerPointsTest, BatchRefusals) {
   struct Case {
     const char* name;

@@ -1,0 +1,455 @@
+#include "network/client/UserController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "engine/Log.h"
+#include "engine/RunState.h"
+#include "network/client/AccountManager.h"
+#include "network/client/EncryptedSave.h"
+#include "network/client/EncryptedSaveKeys.h"
+#include "network/client/ErrorCodes.h"
+#include "network/client/GameSettings.h"
+#include "network/client/NotificationController.h"
+#include "network/client/PointsOutbox.h"
+#include "network/client/QuosaGamesConstants.h"
+#include "network/client/SyncGuid.h"
+
+namespace network {
+
+namespace {
+
+struct UserControllerRun {
+  engine::Event<> onSurveyReachedMaxPoints;
+  engine::Event<> onAllowSurvey;
+};
+
+UserControllerRun& Run() { return engine::RunState<UserControllerRun>(); }
+
+constexpr const char* kMaxReachedTitle = "Maximum points reached";
+constexpr const char* kGuestMaxBody =
+    "Congratulations! To collect more points, sync your progress between games and cash out, you need to sign in or "
+    "create an account!";
+constexpr const char* kPendingMaxBody =
+    "Our services are unavailable. A backup cloud is used to store the points you earned, but the maximum amount of "
+    "cloud-stored points for this game has been reached. You can play one of our other games in the meantime.";
+constexpr const char* kOopsTitle = "Oops..";
+constexpr const char* kRegisterFailedBody = "An unknown error occurred while submitting your points. Please try again later.";
+
+std::optional<std::string> SavedEmail() {
+  auto account = AccountManager::fetchLocalAccountData();
+  if (!account || !account->Email || account->Email->empty()) return std::nullopt;
+  return *account->Email;
+}
+
+bool IsSaved(const std::string& email) {
+  auto saved = SavedEmail();
+  return saved && wire::EqualsIgnoreAsciiCase(*saved, email);
+}
+
+std::string Kind(bool isSurvey) { return isSurvey ? "survey points" : "points"; }
+
+int Clamp32(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<wire::GameUserData> AccountEnergy() {
+  auto account = AccountManager::fetchLocalAccountData();
+  if (!account) return std::nullopt;
+  wire::GameUserData data = account->gameData ? *account->gameData : AccountManager::GuestDefault();
+  return data;
+}
+
+}  // namespace
+
+engine::Event<>& UserController::OnSurveyReachedMaxPoints() { return Run().onSurveyReachedMaxPoints; }
+engine::Event<>& UserController::OnAllowSurvey() { return Run().onAllowSurvey; }
+
+UserController::UserController()
+    : userService_(std::make_unique<UserHTTPService>()), sender_(std::make_unique<PointsOutboxSender>(*userService_)) {}
+
+UserController::~UserController() = default;
+
+void UserController::UseHttpClient(engine::HttpClient& client) {
+  sender_.reset();
+  userService_ = std::make_unique<UserHTTPService>(client);
+  sender_ = std::make_unique<PointsOutboxSender>(*userService_);
+}
+
+void UserController::OnCreate() { PrepareBuckets(); }
+
+void UserController::Info(const std::string& title, const std::string& body, const char* icon) {
+  if (showInfo) showInfo(InfoMessage{title, body, icon});
+}
+
+void UserController::Loader(bool shown) {
+  if (requestLoader) requestLoader(shown);
+}
+
+// Remnants of an interrupted move are cleared, and a pending bucket of another account than
+// the saved one (or with none saved) goes to the outbox under its own e-mail, so that no
+// update can fall on it and nothing reads it twice.
+void UserController::PrepareBuckets() {
+  auto& outbox = PointsOutbox::Current();
+  outbox.ClearBucketRemnants();
+  auto stored = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::PendingPoints);
+  if (!stored || stored->GetTotalPoints() <= 0) return;
+  const std::string owner = stored->UserEmail.value_or(std::string());
+  auto saved = SavedEmail();
+  if (saved && wire::EqualsIgnoreAsciiCase(owner, *saved)) return;
+  if (owner.empty()) {
+    engine::Log::Error("A pending bucket without an e-mail keeps its " + std::to_string(stored->GetTotalPoints()) +
+                       " points in the store: no account can be credited with them");
+    return;
+  }
+  engine::Log::Warning("The pending points of another account (" + owner + ") go to the outbox");
+  PointsOutboxSender::MoveBucket(OutboxKind::PendingSync, {}, true);
+}
+
+std::int64_t UserController::WaitingPointsOf(const std::string& email) const {
+  std::int64_t sum = PointsOutbox::Current().PointsOf(email).Total();
+  auto bucket = AccountManager::GetPendingPoints();
+  if (!PointsOutbox::Current().IsRemnant(bucket)) sum += std::max(0, bucket.GetTotalPoints());
+  return sum;
+}
+
+int UserController::GetPointsHeight() const {
+  auto account = AccountManager::fetchLocalAccountData();
+  if (!account || !account->gameData || account->gameData->PointsHeight <= 0) return 1;
+  return Clamp32(static_cast<std::int64_t>(account->gameData->PointsHeight) + 1);
+}
+
+int UserController::PointsTotal() const {
+  if (AccountManager::isGuest()) {
+    auto bucket = AccountManager::GetLocalPoints();
+    if (PointsOutbox::Current().IsRemnant(bucket)) return 0;
+    return std::max(0, bucket.GetTotalPoints());
+  }
+  auto account = AccountManager::fetchLocalAccountData();
+  std::int64_t total = account ? std::max(0, account->GamePoints) : 0;
+  if (auto email = SavedEmail()) total += WaitingPointsOf(*email);
+  return Clamp32(total);
+}
+
+void UserController::updatePointsDisplays() {
+  if (energyView) energyView();
+  if (pointsDisplay) pointsDisplay(PointsTotal());
+}
+
+void UserController::setRechargeEnergyIfNecessary() {
+  refill_.Cancel();
+  int s = AccountManager::GetEnergySecondsToRecharge();
+  if (s <= 0) {
+    AccountManager::UpdateEnergy(std::nullopt);
+    if (energyView) energyView();
+  }
+  s = std::max(0, AccountManager::GetEnergySecondsToRecharge());
+  if (AccountManager::GetEnergy() < QuosaGamesConstants::MAX_ENERGY)
+    NotificationController::SendNotification(std::string(QuosaGamesConstants::EnergyNotificationTitle),
+                                             std::string(QuosaGamesConstants::EnergyNotificationBody),
+                                             std::chrono::seconds(static_cast<std::int64_t>(s) + 1), NotificationTopic::Energy);
+  refill_ = Invoke([this] { setRechargeEnergyIfNecessary(); }, static_cast<float>(s) + 1.0f);
+}
+
+// The pending bucket's cap less what the account already has waiting in the outbox, field by
+// field; outbox entries themselves are never cut.
+PointsUpdateStatus UserController::AddToPending(int points, bool isSurvey) {
+  PrepareBuckets();
+  auto email = SavedEmail();
+  if (!email) return AccountManager::UpdatePendingPoints(points, isSurvey);
+  auto waiting = PointsOutbox::Current().PointsOf(*email);
+  std::int64_t inOutbox = isSurvey ? waiting.surveyPoints : waiting.points;
+  if (inOutbox <= 0) return AccountManager::UpdatePendingPoints(points, isSurvey);
+  std::int64_t cap = GameSettings::Current().MAX_PENDING_POINTS;
+  if (isSurvey) cap *= QuosaGamesConstants::MAX_SURVEY_PENDING_POINTS_MULTIPLIER;
+  std::int64_t room = std::max<std::int64_t>(0, cap - inOutbox);
+  auto bucket = AccountManager::GetPendingPoints();
+  std::int64_t held = isSurvey ? bucket.SurveyPoints : bucket.Points;
+  if (held + points < room) return AccountManager::UpdatePendingPoints(points, isSurvey);
+  if (room - held > 0) AccountManager::UpdatePendingPoints(Clamp32(room - held), isSurvey);
+  return PointsUpdateStatus::MAX_REACHED;
+}
+
+// The pending-bucket step: stored (notifyOnly false) or, for a registration the outbox keeps,
+// only its visible effects.
+void UserController::StoreInPending(int points, bool isSurvey, bool notifyOnly) {
+  PointsUpdateStatus status;
+  if (notifyOnly) {
+    auto email = SavedEmail();
+    std::int64_t cap = GameSettings::Current().MAX_PENDING_POINTS;
+    if (isSurvey) cap *= QuosaGamesConstants::MAX_SURVEY_PENDING_POINTS_MULTIPLIER;
+    std::int64_t held = 0;
+    if (email) {
+      auto waiting = PointsOutbox::Current().PointsOf(*email);
+      auto bucket = AccountManager::GetPendingPoints();
+      held = (isSurvey ? waiting.surveyPoints + bucket.SurveyPoints : waiting.points + bucket.Points);
+    }
+    status = held >= cap ? PointsUpdateStatus::MAX_REACHED : PointsUpdateStatus::COMPLETED;
+  } else {
+    status = AddToPending(points, isSurvey);
+  }
+  if (status == PointsUpdateStatus::MAX_REACHED) {
+    if (!notifyOnly)
+      engine::Log::Warning("The pending " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
+                           " earned, what passed the cap is not kept");
+    if (isSurvey) OnSurveyReachedMaxPoints().Raise();
+    else Info(kMaxReachedTitle, kPendingMaxBody, "NONE");
+    return;
+  }
+  AccountManager::UseEnergy();
+  setRechargeEnergyIfNecessary();
+}
+
+void UserController::registerPoints(int points, const std::string& adsProvider, wire::Decimal eCPM, bool isSurvey,
+                                    Completed onCompleted) {
+  auto complete = [&onCompleted](bool registered, bool doubled) {
+    if (onCompleted) onCompleted(registered, doubled);
+  };
+  if (points < 1 || eCPM < wire::Decimal()) {
+    engine::Log::Info("No points registered: " + std::to_string(points) + " " + Kind(isSurvey) + " at eCPM " +
+                      eCPM.ToString() + " (below 1 point, or a negative eCPM)");
+    complete(false, false);
+    return;
+  }
+  // Energy that is due is refilled before it is checked, whatever the game-time timer did.
+  if (AccountManager::GetEnergySecondsToRecharge() <= 0) setRechargeEnergyIfNecessary();
+  if (!AccountManager::HasEnergy()) {
+    engine::Log::Info("No points registered: " + std::to_string(points) + " " + Kind(isSurvey) + " earned without energy");
+    complete(false, false);
+    return;
+  }
+  std::int64_t cap = GameSettings::Current().MAX_POINTS_PER_UPDATE;
+  if (isSurvey) cap *= QuosaGamesConstants::MAX_SURVEY_POINTS_PER_UPDATE_MULTIPLIER;
+  if (points > cap) {
+    engine::Log::Info("Of " + std::to_string(points) + " " + Kind(isSurvey) + " earned at once, " + std::to_string(cap) +
+                      " are granted (the cap of one update)");
+    points = Clamp32(cap);
+  }
+  Loader(true);
+  PrepareBuckets();
+
+  if (AccountManager::isGuest()) {
+    PointsUpdateStatus status = AccountManager::UpdateLocalPoints(points, isSurvey);
+    if (status == PointsUpdateStatus::MAX_REACHED) {
+      engine::Log::Warning("The guest " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
+                           " earned, what passed the cap is not kept");
+      Info(kMaxReachedTitle, kGuestMaxBody, "HAPPY");
+      if (isSurvey) OnSurveyReachedMaxPoints().Raise();
+    } else {
+      AccountManager::UseEnergy();
+      setRechargeEnergyIfNecessary();
+    }
+    complete(status == PointsUpdateStatus::COMPLETED, false);
+    updatePointsDisplays();
+    Loader(false);
+    return;
+  }
+
+  const std::string email = SavedEmail().value_or(std::string());
+  auto& outbox = PointsOutbox::Current();
+  bool sendNow = WaitingPointsOf(email) < 1 && !outbox.Full();
+  if (outbox.Full()) engine::Log::Warning("The points outbox is full; the points join the pending bucket");
+  if (sendNow) {
+    auto guid = NewSyncGuid();
+    std::optional<OutboxEntry> entry;
+    if (guid)
+      entry = OutboxEntry::Make(OutboxKind::Registration,
+                                wire::PointsSyncDTO::ForRegistration(std::string(QuosaGamesConstants::GAME_ID), points,
+                                                                     isSurvey, email, GetPointsHeight(), adsProvider, eCPM,
+                                                                     *guid),
+                                true);
+    bool sent = entry && sender_->SendNew(*entry, [this, points, isSurvey, onCompleted](
+                                                       const OutboxEntry& e, OutboxSettlement settlement,
+                                                       const wire::UserResponse& reply) {
+      const bool forThisAccount = IsSaved(e.Email());
+      if (settlement == OutboxSettlement::Credited) {
+        bool doubled = reply.GameUserData && reply.GameUserData->Bonus2XCollected;
+        if (forThisAccount) ApplyCredit(e, reply);
+        else engine::Log::Info("A registration for " + e.Email() + " was credited after the account changed");
+        updatePointsDisplays();
+        if (onCompleted) onCompleted(true, doubled);
+      } else {
+        if (onCompleted) onCompleted(false, false);
+        if (!forThisAccount) {
+          engine::Log::Info("A registration for " + e.Email() + " was answered after the account changed");
+        } else if (settlement == OutboxSettlement::Refused) {
+          Info(kOopsTitle, kRegisterFailedBody, "NONE");
+        } else {
+          StoreInPending(points, isSurvey, true);
+          updatePointsDisplays();
+        }
+      }
+      Loader(false);
+    });
+    if (sent) return;
+    // Nothing was sent: the points take the network-error road into the pending bucket.
+    engine::Log::Warning("The registration of " + std::to_string(points) + " " + Kind(isSurvey) +
+                         " could not be written to the outbox; they join the pending bucket");
+    complete(false, false);
+    StoreInPending(points, isSurvey, false);
+    updatePointsDisplays();
+    Loader(false);
+    return;
+  }
+  PointsUpdateStatus status = AddToPending(points, isSurvey);
+  if (status == PointsUpdateStatus::MAX_REACHED) {
+    engine::Log::Warning("The pending " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
+                         " earned, what passed the cap is not kept");
+    if (isSurvey) OnSurveyReachedMaxPoints().Raise();
+    else Info(kMaxReachedTitle, kPendingMaxBody, "NONE");
+  } else {
+    AccountManager::UseEnergy();
+    setRechargeEnergyIfNecessary();
+  }
+  complete(status == PointsUpdateStatus::COMPLETED, false);
+  updatePointsDisplays();
+  Loader(false);
+}
+
+// A credited request of the saved account: the reply's account replaces the saved one, and its
+// game data too unless other points of that account still wait (the device's energy stays
+// then, as at a sign-in while points wait).
+void UserController::ApplyCredit(const OutboxEntry& entry, const wire::UserResponse& reply) {
+  if (!reply.Succeeded || !reply.User) return;
+  bool othersWait = WaitingPointsOf(entry.Email()) > 0 || PointsOutbox::Current().HasEntriesOf(entry.Email());
+  AccountManager::UpdateAccount(reply.User, othersWait ? std::nullopt : reply.GameUserData);
+  setRechargeEnergyIfNecessary();
+}
+
+void UserController::OnSyncSettled(const OutboxEntry& entry, OutboxSettlement settlement, const wire::UserResponse& reply) {
+  if (settlement == OutboxSettlement::Credited) {
+    if (IsSaved(entry.Email())) ApplyCredit(entry, reply);
+    else engine::Log::Info("A points sync for " + entry.Email() + " was credited after the account changed");
+  }
+  if (entry.KindValue() != OutboxKind::Registration) {
+    updatePointsDisplays();
+    OnAllowSurvey().Raise();
+  }
+}
+
+void UserController::RunRound(const std::string& email, std::function<void(bool)> then) {
+  if (PointsOutbox::Current().EntriesOf(email).empty()) {
+    then(true);
+    return;
+  }
+  sender_->Round(
+      email, [] { return AccountEnergy(); },
+      [this](const OutboxEntry& e, OutboxSettlement s, const wire::UserResponse& r) {
+        if (e.KindValue() == OutboxKind::Registration) {
+          if (s == OutboxSettlement::Credited && IsSaved(e.Email())) ApplyCredit(e, r);
+          updatePointsDisplays();
+        } else {
+          OnSyncSettled(e, s, r);
+        }
+      },
+      std::move(then));
+}
+
+void UserController::InitializeGuest() {
+  PrepareBuckets();
+  setRechargeEnergyIfNecessary();
+  updatePointsDisplays();
+}
+
+void UserController::InitializePoints() {
+  PrepareBuckets();
+  setRechargeEnergyIfNecessary();
+  auto email = SavedEmail();
+  if (!email || !AccountManager::hasActiveSignIn()) {
+    updatePointsDisplays();
+    return;
+  }
+  RunRound(*email, [this, email = *email](bool settled) {
+    if (!settled) {
+      if (AccountManager::GetPendingPoints().GetTotalPoints() > 0)
+        engine::Log::Warning("The pending points of " + email + " wait for the next start: an earlier request is unsettled");
+      updatePointsDisplays();
+      return;
+    }
+    if (IsSaved(email) && AccountManager::GetPendingPoints().GetTotalPoints() > 0) syncPendingPoints();
+    else updatePointsDisplays();
+  });
+}
+
+void UserController::syncPendingPoints() {
+  auto email = SavedEmail();
+  if (!email || !AccountManager::hasActiveSignIn()) return;
+  PrepareBuckets();
+  if (AccountManager::GetPendingPoints().GetTotalPoints() <= 0) return;
+  if (PointsOutbox::Current().Full()) {
+    engine::Log::Warning("The points outbox is full; the pending sync waits");
+    updatePointsDisplays();
+    return;
+  }
+  const int height = GetPointsHeight();
+  auto energy = AccountEnergy();
+  auto guid = PointsOutboxSender::MoveBucket(OutboxKind::PendingSync, [&](wire::PointsSyncDTO& b) {
+    b.UserEmail = *email;
+    b.PointsHeight = height;
+    if (energy) {
+      b.EnergyToSync = energy->EnergyCount;
+      b.energyRechargeTimestamp = energy->RechargeTimestamp;
+    }
+  });
+  const OutboxEntry* entry = guid ? PointsOutbox::Current().Find(*guid) : nullptr;
+  if (!entry) {
+    updatePointsDisplays();
+    OnAllowSurvey().Raise();
+    return;
+  }
+  sender_->Resend(*entry, std::nullopt,
+                  [this](const OutboxEntry& e, OutboxSettlement s, const wire::UserResponse& r) { OnSyncSettled(e, s, r); });
+}
+
+void UserController::handleNewlyConnectedAccountPoints() {
+  auto account = AccountManager::fetchLocalAccountData();
+  auto email = SavedEmail();
+  if (!account || !email) return;
+  PrepareBuckets();
+  setRechargeEnergyIfNecessary();
+  auto guest = AccountManager::GetLocalPoints();
+  bool guestPoints = !PointsOutbox::Current().IsRemnant(guest) && guest.GetTotalPoints() > 0;
+  if (guestPoints && account->GamePoints > 0) {
+    engine::Log::Info("The new account already has game points; the guest's " + std::to_string(guest.GetTotalPoints()) +
+                      " points stay on the device");
+    updatePointsDisplays();
+    OnAllowSurvey().Raise();
+    return;
+  }
+  if (!guestPoints) {
+    RunRound(*email, [this](bool) { updatePointsDisplays(); });
+    return;
+  }
+  syncOfflinePointsCall();
+}
+
+void UserController::syncOfflinePointsCall() {
+  auto email = SavedEmail();
+  if (!email || !AccountManager::hasActiveSignIn()) return;
+  if (PointsOutbox::Current().Full()) {
+    engine::Log::Warning("The points outbox is full; the guest points wait on the device");
+    updatePointsDisplays();
+    return;
+  }
+  const int height = GetPointsHeight();
+  auto guid = PointsOutboxSender::MoveBucket(OutboxKind::GuestSync, [&](wire::PointsSyncDTO& b) {
+    b.UserEmail = *email;
+    b.PointsHeight = height;
+  });
+  const OutboxEntry* entry = guid ? PointsOutbox::Current().Find(*guid) : nullptr;
+  if (!entry) {
+    updatePointsDisplays();
+    OnAllowSurvey().Raise();
+    return;
+  }
+  sender_->Resend(*entry, std::nullopt, [this, email = *email](const OutboxEntry& e, OutboxSettlement s, const wire::UserResponse& r) {
+    OnSyncSettled(e, s, r);
+    // A credit sent after an unsettled guest sync would make the server refuse it for good.
+    if (s != OutboxSettlement::Kept) RunRound(email, [this](bool) { updatePointsDisplays(); });
+  });
+}
+
+void UserController::MoveAccountPointsToOutbox() { PointsOutboxSender::MovePendingOfSavedAccount(); }
+
+}  // namespace network
