@@ -189,6 +189,7 @@ void UserController::StoreInPending(int points, bool isSurvey, bool notifyOnly) 
   } else {
     status = AddToPending(points, isSurvey);
   }
+  if (status == PointsUpdateStatus::NOT_KEPT) return;  // the store said why; no energy spent
   if (status == PointsUpdateStatus::MAX_REACHED) {
     if (!notifyOnly)
       engine::Log::Warning("The pending " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
@@ -236,10 +237,10 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
                            " earned, what passed the cap is not kept");
       Info(kMaxReachedTitle, kGuestMaxBody, "HAPPY");
       if (isSurvey) OnSurveyReachedMaxPoints().Raise();
-    } else {
+    } else if (status == PointsUpdateStatus::COMPLETED) {
       AccountManager::UseEnergy();
       setRechargeEnergyIfNecessary();
-    }
+    }  // NOT_KEPT: the store said why; no energy is spent on points that were not kept
     complete(status == PointsUpdateStatus::COMPLETED, false);
     updatePointsDisplays();
     Loader(false);
@@ -298,10 +299,10 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
                          " earned, what passed the cap is not kept");
     if (isSurvey) OnSurveyReachedMaxPoints().Raise();
     else Info(kMaxReachedTitle, kPendingMaxBody, "NONE");
-  } else {
+  } else if (status == PointsUpdateStatus::COMPLETED) {
     AccountManager::UseEnergy();
     setRechargeEnergyIfNecessary();
-  }
+  }  // NOT_KEPT: the store said why; no energy is spent on points that were not kept
   complete(status == PointsUpdateStatus::COMPLETED, false);
   updatePointsDisplays();
   Loader(false);
