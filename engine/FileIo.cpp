@@ -150,6 +150,17 @@ void SetAtomicWriteHookForTests(std::function<bool(const fs::path& temp)> before
   gBeforeRename = std::move(beforeRename);
 }
 
+fs::path CorruptAsideName(const fs::path& file) {
+  fs::path aside = file;
+  aside += ".corrupt";
+  std::error_code ec;
+  for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
+    aside = file;
+    aside += ".corrupt." + std::to_string(n);
+  }
+  return aside;
+}
+
 void RemoveStaleAtomicTemps(const fs::path& path) {
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";

@@ -35,4 +35,8 @@ std::string AtomicTempPrefix(const std::filesystem::path& path);
 // Removes temporary files that an interrupted WriteFileAtomic of path left behind.
 void RemoveStaleAtomicTemps(const std::filesystem::path& path);
 
+// Where to move an unreadable file aside: the first free name of "<file>.corrupt",
+// "<file>.corrupt.1", ..., so an earlier bad file kept aside is never overwritten by a later one.
+std::filesystem::path CorruptAsideName(const std::filesystem::path& file);
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/Platform.h"
 
+#include <cctype>
 #include <SDL.h>
 
 #include <atomic>
@@ -82,6 +83,15 @@ std::string HostOf(std::string_view url) {
   return ForLog(rest.substr(0, 100));
 }
 
+// The scheme of an address ("fb", "tg", ...), or "none" when it has no plausible one.
+std::string SchemeForLog(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 32) return "none";
+  for (char c : url.substr(0, colon))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "none";
+  return std::string(url.substr(0, colon));
+}
+
 // The first web address in a text, as its host.
 std::string HostInText(std::string_view text) {
   for (std::string_view scheme : {"https://", "http://"})
@@ -120,7 +130,9 @@ bool Platform::OpenLink(const std::string& url) {
   bool linkFails = false;
   bool recorded = Record({PlatformCallKind::OpenLink, url, {}, accepted}, &linkFails);
   if (!accepted) {
-    Log::Error("Refused to open a link that is not an absolute http or https address: \"" + ForLog(url) + "\"");
+    // Only the scheme goes to the log: the rest of an address may carry a query or a user's data.
+    Log::Error("Refused to open a link that is not an absolute http or https address (scheme \"" +
+                 SchemeForLog(url) + "\")");
     return false;
   }
   if (!recorded) return StartBrowser(url);

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <system_error>
 
+#include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "engine/RunState.h"
 
@@ -19,19 +20,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-// The first free name of "<file>.corrupt", "<file>.corrupt.1", ...: an earlier bad file kept
-// aside is never overwritten by a later one.
-fs::path AsideName(const fs::path& file) {
-  fs::path aside = file;
-  aside += ".corrupt";
-  std::error_code ec;
-  for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
-    aside = file;
-    aside += ".corrupt." + std::to_string(n);
-  }
-  return aside;
-}
 
 // Loads a store file as a JSON object. A missing file is an empty store. An unreadable or
 // corrupt one is reported, moved aside (so the next write cannot destroy what is left of it)
@@ -53,7 +41,7 @@ bool LoadStoreFile(const fs::path& file, const char* what, json& values) {
     }
     problem = parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
   }
-  fs::path aside = AsideName(file);
+  fs::path aside = CorruptAsideName(file);
   std::error_code ec;
   fs::rename(file, aside, ec);
   Log::Error(std::string("Could not read the ") + what + " '" + file.string() + "' (" + problem +

@@ -56,13 +56,8 @@ std::optional<std::string> DeviceKey(bool create) {
     return run.key;
   }
   if (read.status != engine::FileReadResult::Status::NotFound) {
-    fs::path aside = file;
-    aside += ".corrupt";
+    const fs::path aside = engine::CorruptAsideName(file);
     std::error_code ec;
-    for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
-      aside = file;
-      aside += ".corrupt." + std::to_string(n);
-    }
     fs::rename(file, aside, ec);
     engine::Log::Error("The device key file '" + file.string() + "' is not a key; " +
                        (ec ? std::string("it could not be moved aside") : "kept as '" + aside.string() + "'"));

@@ -30,17 +30,6 @@ struct OutboxFile {
   }
 };
 
-fs::path AsideName(const fs::path& file) {
-  fs::path aside = file;
-  aside += ".corrupt";
-  std::error_code ec;
-  for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
-    aside = file;
-    aside += ".corrupt." + std::to_string(n);
-  }
-  return aside;
-}
-
 bool SameEmail(const std::string& a, const std::string& b) { return wire::EqualsIgnoreAsciiCase(a, b); }
 
 int ClampedSum(std::int64_t a, std::int64_t b) {
@@ -103,7 +92,7 @@ void PointsOutbox::Load() {
     entries_ = std::move(parsed->Entries);
     return;
   }
-  fs::path aside = AsideName(file_);
+  fs::path aside = engine::CorruptAsideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
   if (ec) {

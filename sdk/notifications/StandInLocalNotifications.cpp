@@ -112,8 +112,7 @@ void StandInLocalNotifications::Load() {
       problem = e.what();
     }
   }
-  fs::path aside = file_;
-  aside += ".corrupt";
+  const fs::path aside = engine::CorruptAsideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
   engine::Log::Error("Could not read the local notifications '" + file_.string() + "' (" + problem +

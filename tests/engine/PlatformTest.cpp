@@ -101,9 +101,15 @@ TEST(Platform, LinksAreRecordedAndRefusedOnesLogged) {
   ASSERT_EQ(log->Count(LogLevel::Error), 1u);
   EXPECT_EQ(log->Texts(LogLevel::Error)[0].find('\n'), std::string::npos) << "refused input stays on one log line";
 
+  // An app link is refused and logged by its scheme alone: the rest may carry a query or user data.
+  EXPECT_FALSE(Platform::OpenLink("fb://profile/123?token=secret-value"));
+  ASSERT_EQ(log->Count(LogLevel::Error), 2u);
+  EXPECT_NE(log->Texts(LogLevel::Error)[1].find("\"fb\""), std::string::npos);
+  EXPECT_EQ(log->Texts(LogLevel::Error)[1].find("secret"), std::string::npos);
+
   recorder.FailOpeningLinks(true);
   EXPECT_FALSE(Platform::OpenLink("https://quosa.example/help"));
-  EXPECT_EQ(log->Count(LogLevel::Error), 2u);
+  EXPECT_EQ(log->Count(LogLevel::Error), 3u);
 }
 
 TEST(Platform, StorePageOpensTheWebPageForValidNamesOnly) {
