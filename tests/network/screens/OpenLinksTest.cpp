@@ -3,6 +3,7 @@
 // between; the store opens only for a valid identifier, and only the Android store.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST_F(OpenLinksTest, EachSocialLinkTriesTheAppThenOpensTheWebPageAfterOneSecond
   for (const Case& k : cases) {
     SCOPED_TRACE(k.app);
     platform.Clear();
-    (links->*k.open)();
+    std::invoke(k.open, links);
     // The app link goes first; this platform's opener refuses it.
     auto calls = Links();
     ASSERT_EQ(calls.size(), 1u);
