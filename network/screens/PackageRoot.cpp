@@ -4,6 +4,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,7 +14,9 @@
 #include "network/client/PushMessagingController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/HapticAndSoundController.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupView.h"
@@ -34,12 +38,18 @@ engine::Text* EnergyLabel(engine::Transform* canvas) {
   text->raycastTarget = false;
   return text;
 }
+
+// The click feedback's sound: short and high, so it reads as a tap over the game's effects.
+std::shared_ptr<const engine::AudioClip> ClickClip() {
+  return engine::AudioClip::Chirp("PackageClick", 1800, 900, 0.05f, 0.35f);
+}
 }  // namespace
 
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
-  engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController>(kTemplateName,
-                                                                                                  &PackageRoot::Build);
+  engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController,
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl>(kTemplateName,
+                                                                                           &PackageRoot::Build);
 }
 
 // The root's components wake in hierarchy order, and that order is the package's start:
@@ -47,10 +57,16 @@ void PackageRoot::RegisterTemplate() {
 //  2. PushMessagingController: the push SDK's check starts (its token reaches the sign-ins).
 //  3. NotificationController: on its first frame the service starts and the come-back
 //     reminder is set again.
-//  4. The canvas, drawn over the game's: the energy label, then the popup (PopupManager with
+//  4. HapticAndSoundController, its click sound's source beside it (the small menu's
+//     controller goes just before it: the two listen to the level change in that order). The sound and vibration choices reach the game's switches as the
+//     root wakes, which is after the first level has applied the game's own settings; at every
+//     later level load the level change re-applies them after the level's build, so the
+//     package's choice is the one in force. The click sound's source is on the root beside it.
+//  5. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
+//  6. The canvas, drawn over the game's: the energy label, then the popup (PopupManager with
 //     the rating prompt), last so that it covers everything of the package.
-//  5. "UserController": the EnergyUIController over the account store's energy.
-//  6. "Startup": PackageStartup, which on its first frame fetches the server configuration
+//  7. "UserController": the EnergyUIController over the account store's energy.
+//  8. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
@@ -59,6 +75,11 @@ void PackageRoot::Build(engine::GameObject& root) {
   root.AddComponent<KeepAcrossScenes>();
   root.AddComponent<PushMessagingController>();
   root.AddComponent<NotificationController>();
+  auto* click = root.AddComponent<engine::AudioSource>();
+  click->clip = ClickClip();
+  click->SetVolume(0.6f);
+  root.AddComponent<HapticAndSoundController>()->soundSource = click;
+  root.AddComponent<OpenAppOrUrl>();
 
   engine::GameObject* canvasObject = engine::Ui::CreateElement(kCanvasName, &root.transform());
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();

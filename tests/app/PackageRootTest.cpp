@@ -15,13 +15,16 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Stores.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/LevelScene.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/HapticAndSoundController.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PackageStartup.h"
@@ -128,7 +131,10 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
     if (std::type_index(typeid(*c)) != std::type_index(typeid(engine::Transform))) types.emplace_back(typeid(*c));
   const std::vector<std::type_index> expected = {typeid(network::KeepAcrossScenes),
                                                  typeid(network::PushMessagingController),
-                                                 typeid(network::NotificationController)};
+                                                 typeid(network::NotificationController),
+                                                 typeid(engine::AudioSource),
+                                                 typeid(network::HapticAndSoundController),
+                                                 typeid(network::OpenAppOrUrl)};
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
