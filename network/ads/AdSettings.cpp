@@ -183,6 +183,30 @@ std::vector<PlatformSettings> AdSettings::GetPlaftormSettings(SupportedAdvertise
   return {};
 }
 
+std::vector<AdSettings::EnabledNetwork> AdSettings::EnabledNetworks() const {
+  using A = SupportedAdvertisers;
+  static constexpr A kCreationOrder[] = {A::Admob,  A::Vungle,   A::AdColony, A::Chartboost, A::Unity,     A::Heyzap,
+                                         A::AppLovin, A::Pangle, A::Facebook, A::MoPub,      A::IronSource};
+  std::vector<EnabledNetwork> out;
+  for (A advertiser : kCreationOrder) {
+    const AdvertiserSettings* entry = nullptr;
+    for (const AdvertiserSettings& a : advertiserSettings)
+      if (a.advertiser == advertiser) {
+        entry = &a;
+        break;
+      }
+    if (!entry || !entry->useSDK) continue;
+    const MediationSettings* mediation = GetAdvertiserSettings(advertiser);
+    if (!mediation) {
+      engine::Log::Error(std::string(kAssetName) + ": " + AdvertiserName(advertiser) +
+                         " is enabled without mediation settings and is left out");
+      continue;
+    }
+    out.push_back({advertiser, *mediation, entry->platformSettings});
+  }
+  return out;
+}
+
 bool AdSettings::FromJson(const json& asset, AdSettings& out, std::string& error) {
   error.clear();
   if (!asset.is_object()) {

@@ -86,6 +86,15 @@ struct AdSettings {
   // The platform list of the network's first advertiser entry; empty when it has none.
   std::vector<PlatformSettings> GetPlaftormSettings(SupportedAdvertisers advertiser) const;
 
+  struct EnabledNetwork {
+    SupportedAdvertisers advertiser;
+    MediationSettings mediation;
+    std::vector<PlatformSettings> platforms;
+  };
+  // The networks whose SDK is used, in the fixed creation order. One without mediation settings
+  // cannot be served: it is left out and the error log says so.
+  std::vector<EnabledNetwork> EnabledNetworks() const;
+
   // False with an error naming the field (for example
   // "mediationSettings[1].rewardedSettings.order must be a 32-bit integer"); out is then untouched.
   static bool FromJson(const nlohmann::json& asset, AdSettings& out, std::string& error);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
 #include "network/ads/AdSettings.h"
 
 using namespace network;
@@ -108,4 +111,28 @@ TEST(AdSettingsTest, ABadValueIsRefusedNamingItsFieldAndTheOutputIsKept) {
     EXPECT_TRUE(out.debugMode) << c.asset;
     EXPECT_TRUE(out.mediationSettings.empty()) << c.asset;
   }
+}
+
+TEST(AdSettingsTest, EnabledNetworksComeInTheFixedCreationOrderAndOneWithoutMediationSettingsIsLeftOut) {
+  json asset = json::parse(R"({
+      "mediationSettings": [{"advertiser": "Pangle"}, {"advertiser": "AppLovin"}, {"advertiser": "Unity"},
+                            {"advertiser": "Admob"}],
+      "advertiserSettings": [{"advertiser": "Pangle", "useSDK": true}, {"advertiser": "AppLovin", "useSDK": true},
+                             {"advertiser": "Admob", "useSDK": false}, {"advertiser": "Unity", "useSDK": true},
+                             {"advertiser": "Vungle", "useSDK": true}, {"advertiser": "Unity", "useSDK": false}]})");
+  AdSettings s;
+  std::string error;
+  ASSERT_TRUE(AdSettings::FromJson(asset, s, error)) << error;
+  auto log = std::make_shared<engine::CaptureLogSink>();
+  engine::ScopedLogSink scoped(log);
+  std::vector<SupportedAdvertisers> got;
+  for (const auto& n : s.EnabledNetworks()) {
+    EXPECT_EQ(n.mediation.advertiser, n.advertiser);
+    got.push_back(n.advertiser);
+  }
+  // Vungle has no mediation settings; the second Unity entry is not its first.
+  EXPECT_EQ(got, (std::vector<SupportedAdvertisers>{SupportedAdvertisers::Unity, SupportedAdvertisers::AppLovin,
+                                                   SupportedAdvertisers::Pangle}));
+  EXPECT_EQ(log->Texts(engine::LogLevel::Error),
+            (std::vector<std::string>{"AdSettingsData: Vungle is enabled without mediation settings and is left out"}));
 }
