@@ -22,6 +22,7 @@
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
 #include "network/screens/KeepAcrossScenes.h"
 #include "network/screens/OpenAppOrUrl.h"
@@ -132,6 +133,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const std::vector<std::type_index> expected = {typeid(network::KeepAcrossScenes),
                                                  typeid(network::PushMessagingController),
                                                  typeid(network::NotificationController),
+                                                 typeid(network::GameuUIController),
                                                  typeid(engine::AudioSource),
                                                  typeid(network::HapticAndSoundController),
                                                  typeid(network::OpenAppOrUrl)};
@@ -149,10 +151,10 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label below the popup, which starts hidden.
+  // The energy label and the small menu below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
