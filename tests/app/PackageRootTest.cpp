@@ -15,10 +15,13 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Stores.h"
+#include "engine/ui/Controls.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/LevelScene.h"
+#include "game/screens/LobbyWindow.h"
+#include "network/client/AccountManager.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/EnergyUIController.h"
@@ -30,6 +33,7 @@
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/SmallMenuUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 #include "sdk/push/StandInPushMessaging.h"
 #include "tests/support/TempDir.h"
@@ -43,11 +47,16 @@ namespace {
 class PackageRootTest : public ::testing::Test {
  protected:
   PackageRootTest() {
+    app::AddPackageOptions(commandLine_);
+    EXPECT_TRUE(commandLine_.Parse({}).Ok());
+    NewRun();
+  }
+  // Ends the run (if any) and starts the next on the same stores, the package installed.
+  void NewRun() {
+    engine_.reset();
     engine_.emplace();
     EXPECT_TRUE(engine::Stores::Open(dir_.Path()));
     game::RegisterLevelScenes();
-    app::AddPackageOptions(commandLine_);
-    EXPECT_TRUE(commandLine_.Parse({}).Ok());
     std::string error;
     EXPECT_TRUE(app::InstallPackage(*engine_, commandLine_, error)) << error;
   }
@@ -179,4 +188,46 @@ TEST_F(PackageRootTest, TheDebugPopupShowsEachTypeOnceTheRootIsAlive) {
   EXPECT_EQ(app::DebugPopupType("rating"), network::PopupType::Rating);
   EXPECT_EQ(app::DebugPopupType("question"), network::PopupType::Question);
   EXPECT_EQ(app::DebugPopupType("Info"), std::nullopt);
+}
+
+TEST_F(PackageRootTest, TheSmallMenuShowsInTheLobbyHidesWhileALevelIsPlayedAndReturnsAtTheNextLoad) {
+  struct Case {
+    const char* name;
+    bool signedIn;
+    bool notification, menu, getStarted;
+  };
+  const Case cases[] = {{"guest", false, false, false, true}, {"signed in", true, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.signedIn) {
+      wire::User user;
+      user.Email = "ada@example.com";
+      ASSERT_TRUE(network::AccountManager::saveLocalAccountData(user));
+    }
+    std::vector<bool> heard;
+    engine::Scene level = Load("Level01");
+    engine_->StepFrames(2);
+    network::GameuUIController::OnMenuEnabled().Add([&](bool shown) { heard.push_back(shown); });
+    auto* menu = PackageInstanceKeeper::instance()->GetComponentInChildren<network::SmallMenuUIController>(true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+    EXPECT_EQ(menu->notificationButton->activeSelf(), c.notification);
+    EXPECT_EQ(menu->MenuButton->activeSelf(), c.menu);
+    EXPECT_EQ(menu->GetStartedButton->activeSelf(), c.getStarted);
+
+    auto* lobby = engine::FindFirstComponent<game::LobbyWindow>();
+    ASSERT_NE(lobby, nullptr);
+    lobby->_buttonStartGame->Press();
+    engine_->StepFrames(2);
+    EXPECT_FALSE(menu->gameObject()->activeInHierarchy());
+
+    Unload(level);
+    level = Load("Level02");
+    engine_->StepFrames(2);
+    EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+    EXPECT_EQ(menu->GetStartedButton->activeSelf(), c.getStarted);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    Unload(level);
+    NewRun();  // the next case on the same stores
+  }
 }
