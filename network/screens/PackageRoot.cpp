@@ -14,12 +14,14 @@
 #include "network/client/PushMessagingController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
 #include "network/screens/KeepAcrossScenes.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupView.h"
+#include "network/screens/SmallMenuUIController.h"
 
 namespace network {
 
@@ -47,7 +49,7 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
-  engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController,
+  engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
                               engine::AudioSource, HapticAndSoundController, OpenAppOrUrl>(kTemplateName,
                                                                                            &PackageRoot::Build);
 }
@@ -57,16 +59,18 @@ void PackageRoot::RegisterTemplate() {
 //  2. PushMessagingController: the push SDK's check starts (its token reaches the sign-ins).
 //  3. NotificationController: on its first frame the service starts and the come-back
 //     reminder is set again.
-//  4. HapticAndSoundController, its click sound's source beside it (the small menu's
-//     controller goes just before it: the two listen to the level change in that order). The sound and vibration choices reach the game's switches as the
-//     root wakes, which is after the first level has applied the game's own settings; at every
-//     later level load the level change re-applies them after the level's build, so the
-//     package's choice is the one in force. The click sound's source is on the root beside it.
-//  5. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
-//  6. The canvas, drawn over the game's: the energy label, then the popup (PopupManager with
-//     the rating prompt), last so that it covers everything of the package.
-//  7. "UserController": the EnergyUIController over the account store's energy.
-//  8. "Startup": PackageStartup, which on its first frame fetches the server configuration
+//  4. GameuUIController: the small menu hides when the lobby starts a level and shows at the
+//     level change. It listens to the level change before the switches below do.
+//  5. HapticAndSoundController, its click sound's source beside it. The sound and vibration
+//     choices reach the game's switches as the root wakes, which is after the first level has
+//     applied the game's own settings; at every later level load the level change re-applies
+//     them after the level's build, so the package's choice is the one in force.
+//  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
+//  7. The canvas, drawn over the game's: the energy label, the small menu (its buttons set by
+//     SmallMenuUIController as it is enabled), then the popup (PopupManager with the rating
+//     prompt), last so that it covers everything of the package.
+//  8. "UserController": the EnergyUIController over the account store's energy.
+//  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
@@ -75,6 +79,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   root.AddComponent<KeepAcrossScenes>();
   root.AddComponent<PushMessagingController>();
   root.AddComponent<NotificationController>();
+  auto* menus = root.AddComponent<GameuUIController>();
   auto* click = root.AddComponent<engine::AudioSource>();
   click->clip = ClickClip();
   click->SetVolume(0.6f);
@@ -85,6 +90,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
+  menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
   BuildPopupView(*canvasObject);
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -154,4 +155,34 @@ TEST(PackageProgramTest, TwoStartsTenHoursApartLeaveOneComeBackReminderDueAfterT
   EXPECT_EQ(reminder["repeatMs"], 24 * 3600 * 1000);
   const std::int64_t due = reminder["dueUnixMs"].get<std::int64_t>();
   EXPECT_NEAR(static_cast<double>(due - secondStartMs), 25.0 * 3600 * 1000, 60'000.0);
+}
+
+TEST(PackageProgramTest, TheSmallMenuIsHiddenDuringPlayAndShownOnTheNextLobby) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> end;
+    bool shown;
+  };
+  const Case cases[] = {{"during play", {"--frames", "400"}, false}, {"on the next lobby", {"--levels", "1"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vktest::TempDir dir;
+    const auto data = dir / "data", dump = dir / "ui.json";
+    std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "1", "--data-dir", data.string(),
+                                     "--dump-ui", dump.string()};
+    args.insert(args.end(), c.end.begin(), c.end.end());
+    auto run = RunProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    json ui = json::parse(Read(dump));
+    const json* canvas = CanvasNamed(ui, "PackageCanvas");
+    ASSERT_NE(canvas, nullptr);
+    const json* menu = Child(*canvas, "SmallMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ((*menu)["activeInHierarchy"].get<bool>(), c.shown);
+    // A new guest: Get Started only.
+    const json* getStarted = Child(*menu, "GetStartedButton");
+    ASSERT_NE(getStarted, nullptr);
+    EXPECT_EQ((*getStarted)["activeInHierarchy"].get<bool>(), c.shown);
+    EXPECT_FALSE((*Child(*menu, "MenuButton"))["activeInHierarchy"].get<bool>());
+  }
 }

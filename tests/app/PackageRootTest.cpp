@@ -15,13 +15,17 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Stores.h"
+#include "engine/ui/Controls.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/LevelScene.h"
+#include "game/screens/LobbyWindow.h"
+#include "network/client/AccountManager.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
 #include "network/screens/KeepAcrossScenes.h"
 #include "network/screens/OpenAppOrUrl.h"
@@ -29,6 +33,7 @@
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/SmallMenuUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 #include "sdk/push/StandInPushMessaging.h"
 #include "tests/support/TempDir.h"
@@ -42,11 +47,16 @@ namespace {
 class PackageRootTest : public ::testing::Test {
  protected:
   PackageRootTest() {
+    app::AddPackageOptions(commandLine_);
+    EXPECT_TRUE(commandLine_.Parse({}).Ok());
+    NewRun();
+  }
+  // Ends the run (if any) and starts the next on the same stores, the package installed.
+  void NewRun() {
+    engine_.reset();
     engine_.emplace();
     EXPECT_TRUE(engine::Stores::Open(dir_.Path()));
     game::RegisterLevelScenes();
-    app::AddPackageOptions(commandLine_);
-    EXPECT_TRUE(commandLine_.Parse({}).Ok());
     std::string error;
     EXPECT_TRUE(app::InstallPackage(*engine_, commandLine_, error)) << error;
   }
@@ -132,6 +142,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const std::vector<std::type_index> expected = {typeid(network::KeepAcrossScenes),
                                                  typeid(network::PushMessagingController),
                                                  typeid(network::NotificationController),
+                                                 typeid(network::GameuUIController),
                                                  typeid(engine::AudioSource),
                                                  typeid(network::HapticAndSoundController),
                                                  typeid(network::OpenAppOrUrl)};
@@ -149,10 +160,10 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label below the popup, which starts hidden.
+  // The energy label and the small menu below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
@@ -177,4 +188,46 @@ TEST_F(PackageRootTest, TheDebugPopupShowsEachTypeOnceTheRootIsAlive) {
   EXPECT_EQ(app::DebugPopupType("rating"), network::PopupType::Rating);
   EXPECT_EQ(app::DebugPopupType("question"), network::PopupType::Question);
   EXPECT_EQ(app::DebugPopupType("Info"), std::nullopt);
+}
+
+TEST_F(PackageRootTest, TheSmallMenuShowsInTheLobbyHidesWhileALevelIsPlayedAndReturnsAtTheNextLoad) {
+  struct Case {
+    const char* name;
+    bool signedIn;
+    bool notification, menu, getStarted;
+  };
+  const Case cases[] = {{"guest", false, false, false, true}, {"signed in", true, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.signedIn) {
+      wire::User user;
+      user.Email = "ada@example.com";
+      ASSERT_TRUE(network::AccountManager::saveLocalAccountData(user));
+    }
+    std::vector<bool> heard;
+    engine::Scene level = Load("Level01");
+    engine_->StepFrames(2);
+    network::GameuUIController::OnMenuEnabled().Add([&](bool shown) { heard.push_back(shown); });
+    auto* menu = PackageInstanceKeeper::instance()->GetComponentInChildren<network::SmallMenuUIController>(true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+    EXPECT_EQ(menu->notificationButton->activeSelf(), c.notification);
+    EXPECT_EQ(menu->MenuButton->activeSelf(), c.menu);
+    EXPECT_EQ(menu->GetStartedButton->activeSelf(), c.getStarted);
+
+    auto* lobby = engine::FindFirstComponent<game::LobbyWindow>();
+    ASSERT_NE(lobby, nullptr);
+    lobby->_buttonStartGame->Press();
+    engine_->StepFrames(2);
+    EXPECT_FALSE(menu->gameObject()->activeInHierarchy());
+
+    Unload(level);
+    level = Load("Level02");
+    engine_->StepFrames(2);
+    EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+    EXPECT_EQ(menu->GetStartedButton->activeSelf(), c.getStarted);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    Unload(level);
+    NewRun();  // the next case on the same stores
+  }
 }
