@@ -3,28 +3,18 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/JsonObjectReader.h"
+
 namespace core {
 
 namespace {
 using json = nlohmann::json;
 
-class Reader {
+// The settings asset's members; a fault names its member in quotes.
+class Reader : public engine::JsonObjectReader {
  public:
-  Reader(const json& source, std::string& error) : source_(source), error_(error) {}
-  bool ok() const { return error_.empty(); }
+  Reader(const json& source, std::string& error) : JsonObjectReader(source, error, {}, Naming::Quoted) {}
 
-  void Bool(const char* key, bool& out) {
-    if (const json* v = Find(key)) {
-      if (v->is_boolean()) out = v->get<bool>();
-      else Fail(key, "a boolean");
-    }
-  }
-  void String(const char* key, std::string& out) {
-    if (const json* v = Find(key)) {
-      if (v->is_string()) out = v->get<std::string>();
-      else if (!v->is_null()) Fail(key, "a string");
-    }
-  }
   void Strings(const char* key, std::vector<std::string>& out) {
     const json* v = Find(key);
     if (!v || v->is_null()) return;
@@ -62,18 +52,6 @@ class Reader {
     }
     out = c;
   }
-
- private:
-  const json* Find(const char* key) const {
-    if (!source_.is_object()) return nullptr;
-    auto it = source_.find(key);
-    return it == source_.end() ? nullptr : &*it;
-  }
-  void Fail(const char* key, const char* expected) {
-    if (error_.empty()) error_ = std::string("\"") + key + "\" must be " + expected;
-  }
-  const json& source_;
-  std::string& error_;
 };
 }  // namespace
 

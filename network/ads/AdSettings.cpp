@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/JsonObjectReader.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -14,40 +15,10 @@ namespace {
 using json = nlohmann::json;
 
 // Reads the members of one JSON object; the first fault is kept, named by its full path.
-class Reader {
+class Reader : public engine::JsonObjectReader {
  public:
-  Reader(const json& source, std::string path, std::string& error)
-      : source_(source), path_(std::move(path)), error_(error) {}
-  bool ok() const { return error_.empty(); }
-  const std::string& path() const { return path_; }
+  using JsonObjectReader::JsonObjectReader;
 
-  void Bool(const char* key, bool& out) {
-    if (const json* v = Find(key)) {
-      if (v->is_boolean()) out = v->get<bool>();
-      else Fail(key, "a boolean");
-    }
-  }
-  void String(const char* key, std::string& out) {
-    if (const json* v = Find(key)) {
-      if (v->is_string()) out = v->get<std::string>();
-      else if (!v->is_null()) Fail(key, "a string");
-    }
-  }
-  bool Int(const char* key, int& out) {
-    const json* v = Find(key);
-    if (!v) return false;
-    if (v->is_number_integer()) {
-      std::int64_t n = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                           ? INT64_MAX
-                           : v->get<std::int64_t>();
-      if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
-        out = static_cast<int>(n);
-        return true;
-      }
-    }
-    Fail(key, "a 32-bit integer");
-    return false;
-  }
   // An enumeration by name or by its number among names.
   template <typename E, std::size_t N>
   void Enum(const char* key, const std::array<std::string_view, N>& names, E& out) {
@@ -79,10 +50,10 @@ class Reader {
     for (std::size_t i = 0; i < v->size() && ok(); ++i) {
       std::string at = Path(key) + "[" + std::to_string(i) + "]";
       if (!(*v)[i].is_object()) {
-        error_ = at + " must be an object";
+        FailAt(at + " must be an object");
         return;
       }
-      Reader child((*v)[i], at, error_);
+      Reader child((*v)[i], error_, at);
       read(child);
     }
   }
@@ -94,24 +65,9 @@ class Reader {
       Fail(key, "an object");
       return;
     }
-    Reader child(*v, Path(key), error_);
+    Reader child(*v, error_, Path(key));
     read(child);
   }
-  bool Has(const char* key) const { return Find(key) != nullptr; }
-
- private:
-  std::string Path(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
-  const json* Find(const char* key) const {
-    if (!source_.is_object()) return nullptr;
-    auto it = source_.find(key);
-    return it == source_.end() ? nullptr : &*it;
-  }
-  void Fail(const char* key, const char* expected) {
-    if (error_.empty()) error_ = Path(key) + " must be " + expected;
-  }
-  const json& source_;
-  std::string path_;
-  std::string& error_;
 };
 
 constexpr std::array<std::string_view, 11> kAdvertisers = {"Admob",    "Vungle",   "AdColony", "Chartboost",
@@ -214,7 +170,7 @@ bool AdSettings::FromJson(const json& asset, AdSettings& out, std::string& error
     return false;
   }
   AdSettings s;
-  Reader a(asset, "", error);
+  Reader a(asset, error, "");
   a.Objects("mediationSettings", [&](Reader& r) {
     MediationSettings m;
     if (!r.Has("advertiser")) {
