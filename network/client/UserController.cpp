@@ -173,7 +173,7 @@ PointsUpdateStatus UserController::AddToPending(int points, bool isSurvey) {
 
 // The pending-bucket step: stored (notifyOnly false) or, for a registration the outbox keeps,
 // only its visible effects.
-void UserController::StoreInPending(int points, bool isSurvey, bool notifyOnly) {
+PointsUpdateStatus UserController::StoreInPending(int points, bool isSurvey, bool notifyOnly) {
   PointsUpdateStatus status;
   if (notifyOnly) {
     auto email = SavedEmail();
@@ -189,17 +189,18 @@ void UserController::StoreInPending(int points, bool isSurvey, bool notifyOnly) 
   } else {
     status = AddToPending(points, isSurvey);
   }
-  if (status == PointsUpdateStatus::NOT_KEPT) return;  // the store said why; no energy spent
+  if (status == PointsUpdateStatus::NOT_KEPT) return status;  // the store said why; no energy spent
   if (status == PointsUpdateStatus::MAX_REACHED) {
     if (!notifyOnly)
       engine::Log::Warning("The pending " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
                            " earned, what passed the cap is not kept");
     if (isSurvey) OnSurveyReachedMaxPoints().Raise();
     else Info(kMaxReachedTitle, kPendingMaxBody, "NONE");
-    return;
+    return status;
   }
   AccountManager::UseEnergy();
   setRechargeEnergyIfNecessary();
+  return status;
 }
 
 void UserController::registerPoints(int points, const std::string& adsProvider, wire::Decimal eCPM, bool isSurvey,
@@ -293,16 +294,7 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
     Loader(false);
     return;
   }
-  PointsUpdateStatus status = AddToPending(points, isSurvey);
-  if (status == PointsUpdateStatus::MAX_REACHED) {
-    engine::Log::Warning("The pending " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
-                         " earned, what passed the cap is not kept");
-    if (isSurvey) OnSurveyReachedMaxPoints().Raise();
-    else Info(kMaxReachedTitle, kPendingMaxBody, "NONE");
-  } else if (status == PointsUpdateStatus::COMPLETED) {
-    AccountManager::UseEnergy();
-    setRechargeEnergyIfNecessary();
-  }  // NOT_KEPT: the store said why; no energy is spent on points that were not kept
+  const PointsUpdateStatus status = StoreInPending(points, isSurvey, false);
   complete(status == PointsUpdateStatus::COMPLETED, false);
   updatePointsDisplays();
   Loader(false);

@@ -70,7 +70,7 @@ class UserController : public engine::Component {
 
  private:
   PointsUpdateStatus AddToPending(int points, bool isSurvey);
-  void StoreInPending(int points, bool isSurvey, bool notifyOnly);
+  PointsUpdateStatus StoreInPending(int points, bool isSurvey, bool notifyOnly);
   void PrepareBuckets();
   std::int64_t WaitingPointsOf(const std::string& email) const;
   void OnSyncSettled(const OutboxEntry& entry, OutboxSettlement settlement, const wire::UserResponse& reply);
