@@ -103,6 +103,8 @@ void AccountManager::deleteLocalAccount() { EncryptedSave::deleteKey(Keys::Saved
 
 bool AccountManager::hasActiveSignIn() { return Run().hasActiveSignIn; }
 
+void AccountManager::ClearActiveSignIn() { Run().hasActiveSignIn = false; }
+
 // ---------------------------------------------------------------- guest data and energy
 
 bool AccountManager::hasLocalGameUserData() {

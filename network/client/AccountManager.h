@@ -34,6 +34,8 @@ class AccountManager {
   static void deleteLocalAccount();
   static bool HasActiveSessionSignIn() { return hasActiveSignIn(); }
   static bool hasActiveSignIn();
+  // After the account's deletion wiped the store.
+  static void ClearActiveSignIn();
 
   // Guest data and energy. The energy is the saved account's game data, else the guest's; an
   // account without game data, like a guest without stored data, has the guest default.

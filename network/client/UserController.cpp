@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/RunState.h"
+#include "engine/Stores.h"
 #include "network/client/AccountManager.h"
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
@@ -15,6 +16,8 @@
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
+#include "sdk/notifications/ILocalNotifications.h"
+#include "wire/StringUtils.h"
 
 namespace network {
 
@@ -36,6 +39,45 @@ constexpr const char* kPendingMaxBody =
     "cloud-stored points for this game has been reached. You can play one of our other games in the meantime.";
 constexpr const char* kOopsTitle = "Oops..";
 constexpr const char* kRegisterFailedBody = "An unknown error occurred while submitting your points. Please try again later.";
+constexpr const char* kSignInBody = "You must be signed in to perform this request!";
+constexpr const char* kUsernameRuleBody =
+    "Usernames are between 6 and 12 characters. You are allowed to use numbers, letters, '-' and '_'.";
+constexpr const char* kNoConnectionBody = "We could not connect to the servers. Check your connection or try again later.";
+constexpr const char* kUnknownRequestBody = "An unknown error occurred while processing your request. Please try again later.";
+
+struct CodePopup {
+  const char* code;
+  const char* title;
+  const char* body;
+};
+
+constexpr CodePopup kUsernamePopups[] = {
+    {"INVALID_USERNAME", "Username is invalid", kUsernameRuleBody},
+    {"USERNAME_ALREADY_SET", "Username already set", "You have already created your username. You cannot reset it."},
+    {"USERNAME_TAKEN", "Username already taken",
+     "The username you have typed already belongs to a different account. The username must be unique!"},
+    {"USER_NOT_SIGNED_IN", kOopsTitle, kSignInBody},
+    {"NETWORK_ERROR", kOopsTitle, kNoConnectionBody},
+};
+
+constexpr CodePopup kReferralPopups[] = {
+    {"SELF_REFERRAL_ERROR", kOopsTitle, "You cannot use your own username as your referral."},
+    {"REFERRAL_ALREADY_SET", "Referral already set", "You have already set your referral. It cannot be changed."},
+    {"INVALID_REFERRAL_REQUESTED", "User not found",
+     "The requested referral user does not exist. Please check the referral username and try again."},
+    {"INVALID_REFERRAL", "Invalid referral username", kUsernameRuleBody},
+    {"USER_NOT_SIGNED_IN", kOopsTitle, kSignInBody},
+    {"NETWORK_ERROR", kOopsTitle, kNoConnectionBody},
+};
+
+constexpr const char* kDeleteUnavailableTitle = "Unavailable services";
+constexpr const char* kDeleteUnavailableBody =
+    "Our services are unavailable at the moment. Therefore, account deletion cannot currently be conducted. Please "
+    "try again in a few minutes. You can also request an account deletion by contacting our support.";
+constexpr const char* kDeleteFailedTitle = "Unexpected issue";
+constexpr const char* kDeleteFailedBody =
+    "An error occurred while performing the account deletion request, please try again in a few minutes. You can "
+    "also request an account deletion by contacting our support.";
 
 std::optional<std::string> SavedEmail() {
   auto account = AccountManager::fetchLocalAccountData();
@@ -77,7 +119,11 @@ void UserController::UseHttpClient(engine::HttpClient& client) {
   sender_ = std::make_unique<PointsOutboxSender>(*userService_);
 }
 
-void UserController::OnCreate() { PrepareBuckets(); }
+void UserController::OnCreate() {
+  if (fullScreenLoader) fullScreenLoader(true);
+  shouldDisableFullLoader = true;
+  PrepareBuckets();
+}
 
 void UserController::Info(const std::string& title, const std::string& body, const char* icon) {
   if (showInfo) showInfo(InfoMessage{title, body, icon});
@@ -135,6 +181,7 @@ int UserController::PointsTotal() const {
 void UserController::updatePointsDisplays() {
   if (energyView) energyView();
   if (pointsDisplay) pointsDisplay(PointsTotal());
+  if (shouldDisableFullLoader && fullScreenLoader) fullScreenLoader(false);
 }
 
 void UserController::setRechargeEnergyIfNecessary() {
@@ -444,5 +491,119 @@ void UserController::syncOfflinePointsCall() {
 }
 
 void UserController::MoveAccountPointsToOutbox() { PointsOutboxSender::MovePendingOfSavedAccount(); }
+
+// ---------------------------------------------------------------- profile actions
+
+bool UserController::hasAccountErrors() {
+  if (AccountManager::isGuest() || !AccountManager::fetchLocalAccountData()) {
+    Info(kOopsTitle, kSignInBody, "NONE");
+    return true;
+  }
+  return false;
+}
+
+void UserController::ShowCodePopup(const std::string& code, bool referral) {
+  auto find = [&](const auto& table) -> const CodePopup* {
+    for (const auto& row : table)
+      if (code == row.code) return &row;
+    return nullptr;
+  };
+  const CodePopup* row = referral ? find(kReferralPopups) : find(kUsernamePopups);
+  if (row) Info(row->title, row->body, "NONE");
+  else Info(kOopsTitle, kUnknownRequestBody, "NONE");
+}
+
+void UserController::setUsername(const std::string& username, UserCompleted callback) {
+  if (hasAccountErrors()) return;
+  if (!wire::StringUtils::IsValidUsername(username)) {
+    Info("Username is invalid", kUsernameRuleBody, "NONE");
+    if (callback) callback(false, std::nullopt);
+    return;
+  }
+  Loader(true);
+  userService_->SetUsername(username, [this, callback](const wire::UserResponse& reply) {
+    if (reply.Succeeded) {
+      // A reply for an account that is no longer the saved one changes nothing here.
+      AccountManager::UpdateAccount(reply.User, std::nullopt);
+      if (callback) callback(true, AccountManager::fetchLocalAccountData());
+      Loader(false);
+      return;
+    }
+    Loader(false);
+    ShowCodePopup(OutboxReplyCode(reply), false);
+    if (callback) callback(false, std::nullopt);
+  });
+}
+
+void UserController::setReferral(const std::string& referralUsername, UserCompleted callback) {
+  if (hasAccountErrors()) return;
+  if (!wire::StringUtils::IsValidUsername(referralUsername)) {
+    Info("Invalid referral username", kUsernameRuleBody, "NONE");
+    if (callback) callback(false, std::nullopt);
+    return;
+  }
+  auto account = AccountManager::fetchLocalAccountData();
+  if (account && account->Username && !account->Username->empty() &&
+      wire::EqualsIgnoreAsciiCase(*account->Username, referralUsername)) {
+    Info(kOopsTitle, "You cannot use your own username as your referral.", "NONE");
+    if (callback) callback(false, std::nullopt);
+    return;
+  }
+  Loader(true);
+  userService_->SetReferral(referralUsername, [this, callback](const wire::UserResponse& reply) {
+    if (reply.Succeeded) {
+      AccountManager::UpdateAccount(reply.User, std::nullopt);
+      updatePointsDisplays();
+      if (callback) callback(true, AccountManager::fetchLocalAccountData());
+      Loader(false);
+      return;
+    }
+    Loader(false);
+    ShowCodePopup(OutboxReplyCode(reply), true);
+    if (callback) callback(false, std::nullopt);
+  });
+}
+
+// The device forgets the deleted account: its scheduled notifications first (their
+// identifiers live in the store about to be wiped), then its outbox entries (the outbox is a
+// file apart, so other accounts' points survive), then every preference.
+void UserController::WipeDeletedAccount(const std::string& email) {
+  auto service = sdk::LocalNotifications::Current();
+  for (const char* key : {EncryptedSaveKeys::EnergyNotification, EncryptedSaveKeys::ReturnPlzNotification})
+    if (auto id = NotificationController::GetNotificationId(key)) service->CancelNotification(*id);
+  if (!PointsOutbox::Current().DropAccount(email))
+    engine::Log::Error("The deleted account's outbox entries could not be dropped; they stay unsendable under " + email);
+  if (!engine::Stores::Prefs().DeleteAll()) engine::Log::Error("The preference store could not be emptied after the account deletion");
+  AccountManager::ClearActiveSignIn();
+}
+
+void UserController::deleteAccount(std::function<void(bool)> callback) {
+  if (hasAccountErrors()) {
+    if (callback) callback(false);
+    return;
+  }
+  const std::string email = SavedEmail().value_or(std::string());
+  Loader(true);
+  userService_->DeleteAccount(email, [this, email, callback](const wire::UserResponse& reply) {
+    if (reply.Succeeded) {
+      if (IsSaved(email)) {
+        WipeDeletedAccount(email);
+        updatePointsDisplays();
+        if (accountSignedOut) accountSignedOut();
+      } else {
+        // Another account is saved by now: only the deleted one's outbox entries go.
+        engine::Log::Info("The account " + email + " was deleted after the device changed accounts");
+        PointsOutbox::Current().DropAccount(email);
+      }
+      Loader(false);
+      if (callback) callback(true);
+      return;
+    }
+    Loader(false);
+    if (callback) callback(false);
+    if (OutboxReplyCode(reply) == ErrorCodes::NETWORK_ERROR) Info(kDeleteUnavailableTitle, kDeleteUnavailableBody, "NONE");
+    else Info(kDeleteFailedTitle, kDeleteFailedBody, "NONE");
+  });
+}
 
 }  // namespace network

@@ -23,6 +23,7 @@ namespace network {
 class UserController : public engine::Component {
  public:
   using Completed = std::function<void(bool registered, bool doubled)>;
+  using UserCompleted = std::function<void(bool succeeded, const std::optional<wire::User>& user)>;
 
   // A message for the package popup (an Info popup without button callbacks).
   struct InfoMessage {
@@ -40,11 +41,24 @@ class UserController : public engine::Component {
   std::function<void(int total)> pointsDisplay;  // every label that shows the points total
   std::function<void()> energyView;              // refreshes the energy view
   std::function<void(bool shown)> requestLoader;
+  std::function<void(bool shown)> fullScreenLoader;  // covers the package until the first points display
+  std::function<void()> accountSignedOut;            // raises the sign-in controller's signed-out event
+
+  // While set, every points display hides the full-screen loader.
+  bool shouldDisableFullLoader = false;
 
   UserController();
   ~UserController() override;
 
   void OnCreate() override;
+
+  // Profile actions. A guest gets the sign-in popup, and the name and referral callbacks are
+  // then not called (deletion answers false).
+  void setUsername(const std::string& username, UserCompleted callback);
+  void setReferral(const std::string& referralUsername, UserCompleted callback);
+  void deleteAccount(std::function<void(bool succeeded)> callback);
+  void setLoading(bool isLoading) { Loader(isLoading); }
+  bool hasAccountErrors();
 
   // The web client (the process's HTTP client unless a test gives another).
   void UseHttpClient(engine::HttpClient& client);
@@ -78,6 +92,8 @@ class UserController : public engine::Component {
   void RunRound(const std::string& email, std::function<void(bool)> then);
   void Info(const std::string& title, const std::string& body, const char* icon);
   void Loader(bool shown);
+  void ShowCodePopup(const std::string& code, bool referral);
+  void WipeDeletedAccount(const std::string& email);
 
   std::unique_ptr<UserHTTPService> userService_;
   std::unique_ptr<PointsOutboxSender> sender_;

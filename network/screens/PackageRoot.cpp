@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
+#include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
@@ -20,6 +21,7 @@
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
 
@@ -39,6 +41,29 @@ engine::Text* EnergyLabel(engine::Transform* canvas) {
   text->fontStyle = engine::FontStyle::Bold;
   text->raycastTarget = false;
   return text;
+}
+
+// The points total, under the energy label.
+engine::Text* PointsLabel(engine::Transform* canvas) {
+  engine::GameObject* go = engine::Ui::CreateElement("PointsText", canvas);
+  auto& rect = engine::RectTransform::Require(*go);
+  rect.SetAnchors({0, 1}, {0, 1});
+  rect.SetSizeDelta({260, 60});
+  rect.SetAnchoredPosition({160, -130});
+  auto* text = go->AddComponent<engine::Text>();
+  text->fontSize = 36;
+  text->color = engine::Color{1, 0.9f, 0.4f, 0.95f};
+  text->alignment = engine::TextAnchor::MiddleLeft;
+  text->fontStyle = engine::FontStyle::Bold;
+  text->raycastTarget = false;
+  return text;
+}
+
+IconStyle IconNamed(const std::string& name) {
+  if (name == "HAPPY") return IconStyle::HAPPY;
+  if (name == "CONFUSED") return IconStyle::CONFUSED;
+  if (name == "SAD") return IconStyle::SAD;
+  return IconStyle::NONE;
 }
 
 // The click feedback's sound: short and high, so it reads as a tap over the game's effects.
@@ -66,10 +91,12 @@ void PackageRoot::RegisterTemplate() {
 //     applied the game's own settings; at every later level load the level change re-applies
 //     them after the level's build, so the package's choice is the one in force.
 //  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
-//  7. The canvas, drawn over the game's: the energy label, the small menu (its buttons set by
+//  7. The canvas, drawn over the game's: the energy label, the points label, the small menu (its buttons set by
 //     SmallMenuUIController as it is enabled), then the popup (PopupManager with the rating
 //     prompt), last so that it covers everything of the package.
-//  8. "UserController": the EnergyUIController over the account store's energy.
+//  8. "UserController": the EnergyUIController over the account store's energy, then the
+//     UserController, its messages on the popup, its total on the points label and its
+//     energy refreshes on the energy view (its request loader is filled by the sign-in pages).
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
 // The package's later components take their places in this list.
@@ -90,13 +117,25 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
+  engine::Ref<engine::Text> pointsLabel = PointsLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
-  BuildPopupView(*canvasObject);
+  engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();
   energy->textObjects = {energyLabel};
   energy->SetEnergySource(std::make_shared<AccountEnergySource>());
+  auto* points = user->AddComponent<UserController>();
+  points->showInfo = [popup](const UserController::InfoMessage& m) {
+    if (popup) popup->ShowPopup(PopupType::Info, m.title, m.body, {}, {}, {}, {}, {}, IconNamed(m.icon));
+  };
+  points->pointsDisplay = [pointsLabel](int total) {
+    if (pointsLabel) pointsLabel->text = std::to_string(total);
+  };
+  engine::Ref<EnergyUIController> energyView = energy;
+  points->energyView = [energyView] {
+    if (energyView) energyView->UpdateUserEnergy();
+  };
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;

@@ -24,6 +24,7 @@
 #include "network/client/AccountManager.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
+#include "network/client/UserController.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
@@ -163,7 +164,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   // The energy label and the small menu below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
@@ -172,6 +173,32 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   ASSERT_NE(energy, nullptr);
   ASSERT_EQ(energy->textObjects.size(), 1u);
   EXPECT_EQ(energy->textObjects[0]->text, "20/20");
+}
+
+TEST_F(PackageRootTest, TheUserControllersMessagesTotalAndEnergyReachTheRootsPopupLabelAndEnergyView) {
+  Load("Level01");
+  engine_->StepFrames(2);
+  auto* root = PackageInstanceKeeper::instance();
+  auto* user = root->GetComponentInChildren<network::UserController>(true);
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->gameObject()->name, "UserController");
+  auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
+  auto* energy = root->GetComponentInChildren<network::EnergyUIController>(true);
+  engine::Text* points = nullptr;
+  for (auto* t : root->GetComponentsInChildren<engine::Text>(true))
+    if (t->gameObject()->name == "PointsText") points = t;
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(network::AccountManager::UpdateLocalPoints(14'800, false), network::PointsUpdateStatus::COMPLETED);
+  user->registerPoints(150, "AppLovin", *wire::Decimal::Parse("1.5"), false);
+  EXPECT_EQ(points->text, "14950");
+  EXPECT_EQ(energy->textObjects[0]->text, "19/20");
+  EXPECT_FALSE(popup->isShown());
+  user->registerPoints(50, "AppLovin", *wire::Decimal::Parse("1.5"), false);  // the guest cap
+  EXPECT_EQ(points->text, "15000");
+  ASSERT_TRUE(popup->isShown());
+  EXPECT_EQ(popup->shownType(), network::PopupType::Info);
+  EXPECT_EQ(popup->POPUP_TITLE->text, "Maximum points reached");
+  EXPECT_TRUE(popup->ICON_HAPPY->activeSelf());
 }
 
 TEST_F(PackageRootTest, TheDebugPopupShowsEachTypeOnceTheRootIsAlive) {

@@ -12,6 +12,7 @@
 #include "network/client/TimeUtils.h"
 #include "network/client/UserController.h"
 #include "PackageTestFixture.h"
+#include "sdk/notifications/StandInLocalNotifications.h"
 
 using namespace network;
 
@@ -300,4 +301,139 @@ TEST_F(UserControllerTest, AtAHundredKeptEntriesRegistrationsJoinThePendingBucke
   EXPECT_EQ(AccountManager::GetPendingPoints().Points, 40);
   EXPECT_EQ(PointsOutbox::Current().Entries().size(), 100u);
   EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Warning, "outbox is full"));
+}
+
+namespace {
+
+struct ProfileAnswer {
+  int calls = 0;
+  bool succeeded = true;
+};
+
+}  // namespace
+
+// What the device checks before any request, and the popups of a request that found no server.
+TEST_F(UserControllerTest, TheUserNameAndReferralChecksOnTheDevice) {
+  struct Row {
+    bool signedIn;
+    bool referral;
+    const char* text;
+    const char* ownName;  // the saved account's user name
+    int calls;            // 0: the callback is not called
+    const char* title;
+    const char* bodyStart;
+  } rows[] = {
+      {false, false, "player_one", nullptr, 0, "Oops..", "You must be signed in to perform this request!"},
+      {false, true, "player_one", nullptr, 0, "Oops..", "You must be signed in to perform this request!"},
+      {true, false, "abcde", nullptr, 1, "Username is invalid", "Usernames are between 6 and 12 characters."},
+      {true, false, "thirteen_char", nullptr, 1, "Username is invalid", "Usernames are between 6 and 12 characters."},
+      {true, false, "bad name", nullptr, 1, "Username is invalid", "Usernames are between 6 and 12 characters."},
+      {true, true, "abcde", nullptr, 1, "Invalid referral username", "Usernames are between 6 and 12 characters."},
+      {true, true, "Player_One", "player_one", 1, "Oops..", "You cannot use your own username as your referral."},
+      // Past the device's checks (a point passes, though the message names only '-' and '_'):
+      // the request finds no server.
+      {true, false, "abc.de", nullptr, 1, "Oops..", "We could not connect to the servers."},
+      {true, true, "abc.de", "player_one", 1, "Oops..", "We could not connect to the servers."},
+  };
+  for (const auto& row : rows) {
+    NewInstall();
+    Make();
+    popups_.clear();
+    if (row.signedIn) {
+      wire::User u;
+      u.Email = "player@vorlakin.test";
+      if (row.ownName) u.Username = std::string(row.ownName);
+      AccountManager::SetAccount(u, "email", std::nullopt);
+    }
+    auto a = std::make_shared<ProfileAnswer>();
+    auto done = [a](bool ok, const std::optional<wire::User>& user) {
+      ++a->calls;
+      a->succeeded = ok || user.has_value();
+    };
+    if (row.referral) controller_->setReferral(row.text, done);
+    else controller_->setUsername(row.text, done);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (popups_.empty() && std::chrono::steady_clock::now() < until) {
+      Engine().Step(1.0 / 60);
+      engine::HttpClient::Instance().Poll(std::chrono::milliseconds(5));
+    }
+    Engine().StepFrames(3);
+    EXPECT_EQ(a->calls, row.calls) << row.text;
+    if (row.calls) {
+      EXPECT_FALSE(a->succeeded) << row.text;
+    }
+    ASSERT_EQ(popups_.size(), 1u) << row.text;
+    EXPECT_EQ(popups_[0].title, row.title) << row.text;
+    EXPECT_EQ(popups_[0].body.rfind(row.bodyStart, 0), 0u) << row.text << ": " << popups_[0].body;
+    EXPECT_EQ(popups_[0].icon, "NONE");
+  }
+}
+
+TEST_F(UserControllerTest, ADeletionAsAGuestOrWithoutAServerKeepsEverything) {
+  std::vector<std::string> order;
+  controller_->showInfo = [&](const UserController::InfoMessage& m) { order.push_back(m.title); };
+  controller_->deleteAccount([&](bool ok) { order.push_back(ok ? "true" : "false"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"Oops..", "false"}));
+
+  order.clear();
+  SignIn(300);
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(40, false), PointsUpdateStatus::COMPLETED);
+  int signedOut = 0;
+  controller_->accountSignedOut = [&] { ++signedOut; };
+  controller_->deleteAccount([&](bool ok) { order.push_back(ok ? "true" : "false"); });
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (order.size() < 2 && std::chrono::steady_clock::now() < until) {
+    Engine().Step(1.0 / 60);
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"false", "Unavailable services"}));
+  EXPECT_EQ(signedOut, 0);
+  EXPECT_TRUE(AccountManager::hasLocalAccountData());
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 40);
+}
+
+TEST_F(UserControllerTest, EveryPointsDisplayHidesTheFullScreenLoaderShownAtCreation) {
+  std::vector<bool> loader;
+  auto* made = engine::GameObject::Create("Inactive");
+  made->SetActive(false);
+  auto* user = made->AddComponent<UserController>();
+  user->fullScreenLoader = [&](bool shown) { loader.push_back(shown); };
+  made->SetActive(true);
+  EXPECT_TRUE(user->shouldDisableFullLoader);
+  user->updatePointsDisplays();
+  EXPECT_EQ(loader, (std::vector<bool>{true, false}));
+}
+
+// The refill step: a notice only while energy is missing, and the step always runs again one
+// second after the refill time.
+TEST_F(UserControllerTest, TheRefillStepSchedulesTheNoticeOnlyBelowTheMaximumAndAlwaysRearms) {
+  struct Row {
+    int energy;
+    size_t notices;
+  } rows[] = {{20, 0}, {19, 1}};
+  for (const auto& row : rows) {
+    NewInstall();
+    auto notices = std::make_shared<sdk::StandInLocalNotifications>();
+    sdk::ScopedLocalNotifications scoped(notices);
+    Make();
+    wire::GameUserData data = AccountManager::GuestDefault();
+    data.EnergyCount = row.energy;
+    data.RechargeTimestamp = TimeUtils::GetCurrentTime().PlusSeconds(100);
+    AccountManager::saveLocalGameUserData(data);
+    controller_->setRechargeEnergyIfNecessary();
+    auto pending = notices->Pending();
+    ASSERT_EQ(pending.size(), row.notices) << row.energy;
+    if (row.notices) {
+      EXPECT_EQ(pending[0].title, "Energy refilled!");
+      EXPECT_EQ(pending[0].text, "You can start playing again!");
+      EXPECT_EQ(pending[0].due - Engine().clock().UtcNow(), std::chrono::seconds(101));
+      EXPECT_FALSE(pending[0].repeat);
+    }
+    // The step runs again after 101 s of game time, refilling and moving the refill time on.
+    Engine().clock().Advance(std::chrono::seconds(101));
+    Engine().StepFrames(102 * 60);
+    auto after = AccountManager::fetchLocalGameUserData();
+    EXPECT_EQ(after.EnergyCount, 20) << row.energy;
+    EXPECT_GT(TimeUtils::secondsUntil(after.RechargeTimestamp), 6 * 3600 - 10) << row.energy;
+  }
 }
