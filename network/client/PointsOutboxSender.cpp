@@ -42,6 +42,11 @@ bool PointsOutboxSender::SendNew(OutboxEntry entry, SettledHandler onSettled) {
 
 void PointsOutboxSender::Resend(const OutboxEntry& stored, std::optional<wire::GameUserData> currentEnergy,
                                 SettledHandler onSettled) {
+  if (auto waiting = inFlight_->find(stored.Guid()); waiting != inFlight_->end()) {
+    engine::Log::Info("The outbox entry " + stored.Guid() + " is on its way already; its reply is awaited, not sent again");
+    waiting->second.push_back(std::move(onSettled));
+    return;
+  }
   OutboxEntry entry = stored;
   if (!entry.Sent && !PointsOutbox::Current().MarkSent(entry.Guid())) {
     // Once handed to the transport a batch must never change; unmarked, it could still merge.
@@ -61,8 +66,9 @@ void PointsOutboxSender::Resend(const OutboxEntry& stored, std::optional<wire::G
 void PointsOutboxSender::Send(const OutboxEntry& entry, bool firstReply, SettledHandler onSettled) {
   wire::PointsSyncDTO batch = entry.Batch;
   batch.GameId = std::string(QuosaGamesConstants::GAME_ID);
+  (*inFlight_)[entry.Guid()];
   service_.Post(entry.Endpoint.value_or(UserHTTPService::registerPointsEndpoint), wire::ToJson(batch),
-                [entry, firstReply, onSettled = std::move(onSettled)](const ServiceReply& raw) {
+                [entry, firstReply, onSettled = std::move(onSettled), inFlight = inFlight_](const ServiceReply& raw) {
                   if (raw.kind == ServiceReply::Kind::NetworkError)
                     engine::Log::Warning(std::string("The points request ") + entry.Guid() + " got no answer (" +
                                          engine::HttpTransportErrorName(raw.transportError) + ")");
@@ -85,7 +91,14 @@ void PointsOutboxSender::Send(const OutboxEntry& entry, bool firstReply, Settled
                                            (code.empty() ? std::string("no readable answer") : code) + ")");
                       break;
                   }
+                  std::vector<SettledHandler> waiters;
+                  if (auto it = inFlight->find(entry.Guid()); it != inFlight->end()) {
+                    waiters = std::move(it->second);
+                    inFlight->erase(it);
+                  }
                   if (onSettled) onSettled(entry, settlement, reply);
+                  for (auto& waiter : waiters)
+                    if (waiter) waiter(entry, settlement, reply);
                 });
 }
 
@@ -142,7 +155,7 @@ void PointsOutboxSender::Round(const std::string& email, std::function<std::opti
   round->currentEnergy = std::move(currentEnergy);
   round->onEach = std::move(onEach);
   round->done = std::move(done);
-  roundRunning_ = true;
+  ++roundRunning_;
   NextInRound(std::move(round));
 }
 
@@ -159,18 +172,21 @@ void PointsOutboxSender::NextInRound(std::shared_ptr<OutboxRoundState> round) {
     }
   }
   if (!next) {
-    roundRunning_ = false;
+    --roundRunning_;
     bool settled = PointsOutbox::Current().EntriesOf(round->email).empty();
     if (round->done) round->done(settled);
     return;
   }
   round->tried.insert(next->Guid());
   OutboxEntry entry = *next;
+  // An entry on its way (a registration awaiting its reply, or one another round sent) is not
+  // sent again: the round waits for that reply, whose sender has already handled it.
+  const bool waitOnly = InFlight(entry.Guid());
   Resend(entry, round->currentEnergy ? round->currentEnergy() : std::nullopt,
-         [this, round](const OutboxEntry& sent, OutboxSettlement settlement, const wire::UserResponse& reply) {
-           if (round->onEach) round->onEach(sent, settlement, reply);
+         [this, round, waitOnly](const OutboxEntry& sent, OutboxSettlement settlement, const wire::UserResponse& reply) {
+           if (round->onEach && !waitOnly) round->onEach(sent, settlement, reply);
            if (settlement == OutboxSettlement::Kept) {
-             roundRunning_ = false;
+             --roundRunning_;
              if (round->done) round->done(false);
              return;
            }

@@ -5,7 +5,9 @@
 // whichever account is saved by the time it lands. Main thread only.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,7 +30,8 @@ class PointsOutboxSender {
   // outbox could not be written.
   bool SendNew(OutboxEntry entry, SettledHandler onSettled);
 
-  // Sends a kept entry again. A sync carries the account's current energy (the server checks
+  // Sends a kept entry again; one already on its way is not sent twice: onSettled then hears
+  // that request's reply. A sync carries the account's current energy (the server checks
   // the identifier first, so an already credited batch is never judged by it).
   void Resend(const OutboxEntry& entry, std::optional<wire::GameUserData> currentEnergy, SettledHandler onSettled);
 
@@ -51,14 +54,21 @@ class PointsOutboxSender {
   void Round(const std::string& email, std::function<std::optional<wire::GameUserData>()> currentEnergy,
              SettledHandler onEach, std::function<void(bool allSettled)> done);
 
-  bool RoundRunning() const { return roundRunning_; }
+  bool RoundRunning() const { return roundRunning_ > 0; }
+  // Sent by this sender and not yet answered.
+  bool InFlight(const std::string& guid) const { return inFlight_->count(guid) > 0; }
 
  private:
   void Send(const OutboxEntry& entry, bool firstReply, SettledHandler onSettled);
   void NextInRound(std::shared_ptr<struct OutboxRoundState> round);
 
+  // Each request on its way, with whoever waits for its reply besides its sender.
+  using Waiters = std::map<std::string, std::vector<std::function<void(const OutboxEntry&, OutboxSettlement,
+                                                                        const wire::UserResponse&)>>>;
+
   UserHTTPService& service_;
-  bool roundRunning_ = false;
+  int roundRunning_ = 0;
+  std::shared_ptr<Waiters> inFlight_ = std::make_shared<Waiters>();
 };
 
 }  // namespace network

@@ -103,6 +103,27 @@ std::optional<wire::GameUserData> AccountEnergy() {
   return data;
 }
 
+// The guest bucket while it waits for its sync to this account: addressed to it when its sync
+// began, and not yet taken into the outbox (the outbox could not be written).
+std::optional<wire::PointsSyncDTO> GuestBucketWaitingFor(const std::string& email) {
+  if (email.empty()) return std::nullopt;
+  auto stored = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
+  if (!stored || stored->GetTotalPoints() <= 0 || PointsOutbox::Current().IsRemnant(*stored)) return std::nullopt;
+  if (!stored->UserEmail || !wire::EqualsIgnoreAsciiCase(*stored->UserEmail, email)) return std::nullopt;
+  return stored;
+}
+
+// Marks the guest bucket as this account's before its sync is tried, so that a sync that
+// could not even be sent still leaves it waiting for this account.
+void AddressGuestBucket(const std::string& email) {
+  auto stored = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
+  if (!stored || stored->GetTotalPoints() <= 0 || PointsOutbox::Current().IsRemnant(*stored)) return;
+  if (stored->UserEmail && wire::EqualsIgnoreAsciiCase(*stored->UserEmail, email)) return;
+  stored->UserEmail = email;
+  if (!EncryptedSave::secureSave(EncryptedSaveKeys::LocalPoints, *stored))
+    engine::Log::Error("The guest points could not be marked as waiting for " + email);
+}
+
 }  // namespace
 
 engine::Event<>& UserController::OnSurveyReachedMaxPoints() { return Run().onSurveyReachedMaxPoints; }
@@ -157,6 +178,7 @@ std::int64_t UserController::WaitingPointsOf(const std::string& email) const {
   std::int64_t sum = PointsOutbox::Current().PointsOf(email).Total();
   auto bucket = AccountManager::GetPendingPoints();
   if (!PointsOutbox::Current().IsRemnant(bucket)) sum += std::max(0, bucket.GetTotalPoints());
+  if (auto guest = GuestBucketWaitingFor(email)) sum += guest->GetTotalPoints();
   return sum;
 }
 
@@ -400,6 +422,17 @@ void UserController::InitializePoints() {
     updatePointsDisplays();
     return;
   }
+  // A guest sync that could not be sent before goes first; while it cannot, nothing else is
+  // sent for this account, since a credit ahead of it would make the server refuse it.
+  if (GuestBucketWaitingFor(*email)) {
+    MoveGuestBucket(*email);
+    if (GuestBucketWaitingFor(*email)) {
+      engine::Log::Warning("The guest points waiting for " + *email + " could not be taken into the outbox; " +
+                           "the account's points wait for the next start");
+      updatePointsDisplays();
+      return;
+    }
+  }
   RunRound(*email, [this, email = *email](bool settled) {
     if (!settled) {
       if (AccountManager::GetPendingPoints().GetTotalPoints() > 0)
@@ -472,11 +505,7 @@ void UserController::syncOfflinePointsCall() {
     updatePointsDisplays();
     return;
   }
-  const int height = GetPointsHeight();
-  auto guid = PointsOutboxSender::MoveBucket(OutboxKind::GuestSync, [&](wire::PointsSyncDTO& b) {
-    b.UserEmail = *email;
-    b.PointsHeight = height;
-  });
+  auto guid = MoveGuestBucket(*email);
   const OutboxEntry* entry = guid ? PointsOutbox::Current().Find(*guid) : nullptr;
   if (!entry) {
     updatePointsDisplays();
@@ -490,7 +519,24 @@ void UserController::syncOfflinePointsCall() {
   });
 }
 
-void UserController::MoveAccountPointsToOutbox() { PointsOutboxSender::MovePendingOfSavedAccount(); }
+std::optional<std::string> UserController::MoveGuestBucket(const std::string& email) {
+  AddressGuestBucket(email);
+  const int height = GetPointsHeight();
+  return PointsOutboxSender::MoveBucket(OutboxKind::GuestSync, [&](wire::PointsSyncDTO& b) {
+    b.UserEmail = email;
+    b.PointsHeight = height;
+  });
+}
+
+void UserController::MoveAccountPointsToOutbox() {
+  PointsOutboxSender::MovePendingOfSavedAccount();
+  // A guest sync still waiting for this account follows it into the outbox.
+  if (auto email = SavedEmail(); email && GuestBucketWaitingFor(*email)) {
+    const int height = GetPointsHeight();
+    PointsOutboxSender::MoveBucket(
+        OutboxKind::GuestSync, [&](wire::PointsSyncDTO& b) { b.PointsHeight = height; }, true);
+  }
+}
 
 // ---------------------------------------------------------------- profile actions
 

@@ -90,6 +90,7 @@ class UserController : public engine::Component {
   void OnSyncSettled(const OutboxEntry& entry, OutboxSettlement settlement, const wire::UserResponse& reply);
   void ApplyCredit(const OutboxEntry& entry, const wire::UserResponse& reply);
   void RunRound(const std::string& email, std::function<void(bool)> then);
+  std::optional<std::string> MoveGuestBucket(const std::string& email);
   void Info(const std::string& title, const std::string& body, const char* icon);
   void Loader(bool shown);
   void ShowCodePopup(const std::string& code, bool referral);

@@ -437,3 +437,70 @@ TEST_F(UserControllerTest, TheRefillStepSchedulesTheNoticeOnlyBelowTheMaximumAnd
     EXPECT_GT(TimeUtils::secondsUntil(after.RechargeTimestamp), 6 * 3600 - 10) << row.energy;
   }
 }
+
+// A guest sync that could not even be written to the outbox leaves the guest points waiting
+// for the account: they count as its pending points, so a registration meanwhile is not sent
+// ahead of them (the server would then refuse the guest sync for good), and at the next start
+// they go first; at sign-out they follow the account into the outbox.
+TEST_F(UserControllerTest, AGuestBucketWhoseMoveFailedCountsAsPendingAndGoesFirstAtTheNextStart) {
+  ASSERT_EQ(AccountManager::UpdateLocalPoints(300, false), PointsUpdateStatus::COMPLETED);
+  SignIn(0);
+  engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
+    return p.filename().string().find("points-outbox") == std::string::npos;
+  });
+  controller_->handleNewlyConnectedAccountPoints();
+  EXPECT_TRUE(PointsOutbox::Current().Entries().empty());
+  ASSERT_EQ(AccountManager::GetLocalPoints().Points, 300);
+  EXPECT_EQ(AccountManager::GetLocalPoints().UserEmail.value_or(""), "player@vorlakin.test");
+  engine::SetAtomicWriteHookForTests({});
+
+  const Outcome& o = Register(40);
+  EXPECT_EQ(o.calls, 1);
+  EXPECT_TRUE(o.registered);
+  EXPECT_TRUE(PointsOutbox::Current().Entries().empty());  // not sent
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 40);
+  EXPECT_EQ(shown_, 340);
+
+  // The next start: the guest points go into the outbox first, and their sync (unanswered
+  // here) ends the round, so the pending points wait.
+  NewRun();
+  Make();
+  wire::User again;
+  again.Email = "player@vorlakin.test";
+  AccountManager::UpdateAccount(again, std::nullopt);
+  controller_->InitializePoints();
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  const OutboxEntry guest = PointsOutbox::Current().Entries()[0];
+  EXPECT_EQ(guest.KindValue(), OutboxKind::GuestSync);
+  EXPECT_TRUE(guest.Sent);
+  EXPECT_EQ(guest.Batch.Points, 300);
+  EXPECT_EQ(guest.Email(), "player@vorlakin.test");
+  EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::LocalPoints));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Engine().log().Contains(engine::LogLevel::Warning, "stays in the outbox") && std::chrono::steady_clock::now() < until) {
+    Engine().Step(1.0 / 60);
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(5));
+  }
+  Engine().StepFrames(3);
+  EXPECT_EQ(AccountManager::GetPendingPoints().Points, 40);
+  EXPECT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+}
+
+TEST_F(UserControllerTest, AtSignOutAGuestBucketWaitingForTheAccountFollowsItIntoTheOutbox) {
+  ASSERT_EQ(AccountManager::UpdateLocalPoints(300, false), PointsUpdateStatus::COMPLETED);
+  SignIn(0);
+  engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
+    return p.filename().string().find("points-outbox") == std::string::npos;
+  });
+  controller_->handleNewlyConnectedAccountPoints();
+  engine::SetAtomicWriteHookForTests({});
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(25, false), PointsUpdateStatus::COMPLETED);
+  controller_->MoveAccountPointsToOutbox();
+  AccountManager::RemoveAccount();
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 2u);
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 325);
+  int guestKind = 0;
+  for (const auto& e : PointsOutbox::Current().Entries()) guestKind += e.KindValue() == OutboxKind::GuestSync;
+  EXPECT_EQ(guestKind, 1);
+  EXPECT_EQ(AccountManager::GetLocalPoints().GetTotalPoints(), 0);
+}

@@ -261,3 +261,39 @@ TEST_F(PointsOutboxServerTest, ARunEndedWithARegistrationInFlightIsCreditedOnceA
   EXPECT_EQ(ledger[0]["syncGuid"], guid);
   EXPECT_EQ(Me()["gamePoints"], 60);
 }
+
+// A registration still on its way when a resend round starts is not sent again: the round
+// waits for its reply. A second request would take the scripted refusal left queued here.
+TEST_F(PointsOutboxServerTest, AResendRoundNeverResendsAnEntryAlreadyOnItsWay) {
+  SignIn(true);
+  world_.Control("forceReply", {{"mode", "delay"}, {"delayMs", 800}, {"path", "api/user/RegisterPoints"}});
+  world_.Control("forceReply", {{"mode", "error"}, {"path", "api/user/RegisterPoints"}, {"errorCode", "INTERNAL_ERROR"}});
+  auto o = Register(40);
+  controller_->InitializePoints();  // a sign-in event while the registration is in flight
+  controller_->InitializePoints();  // and a second round behind it
+  ASSERT_TRUE(Await([&] { return o->calls > 0 && PointsOutbox::Current().Entries().empty(); }));
+  engine_->StepFrames(5);
+  EXPECT_EQ(o->calls, 1);
+  EXPECT_TRUE(o->registered);
+  EXPECT_EQ(world_.ControlGet("state")["forcedReplies"], 1);  // never taken: one request only
+  EXPECT_EQ(Ledger().size(), 1u);
+  EXPECT_EQ(Me()["gamePoints"], 40);
+  EXPECT_TRUE(engine_->log().Contains(engine::LogLevel::Info, "is on its way already"));
+}
+
+// Two rounds over the same kept entry: the second waits for the first one's request.
+TEST_F(PointsOutboxServerTest, TwoRoundsSendAKeptEntryOnce) {
+  SignIn(true);
+  ASSERT_TRUE(PointsOutbox::Current().Add(Entry(OutboxKind::Registration, 10, 21, true)));
+  NewRun();
+  SignIn(false);
+  world_.Control("forceReply", {{"mode", "delay"}, {"delayMs", 800}, {"path", "api/user/RegisterPoints"}});
+  world_.Control("forceReply", {{"mode", "error"}, {"path", "api/user/RegisterPoints"}, {"errorCode", "INTERNAL_ERROR"}});
+  controller_->InitializePoints();
+  controller_->handleNewlyConnectedAccountPoints();
+  ASSERT_TRUE(Await([&] { return PointsOutbox::Current().Entries().empty(); }));
+  engine_->StepFrames(5);
+  EXPECT_EQ(world_.ControlGet("state")["forcedReplies"], 1);
+  ASSERT_EQ(Ledger().size(), 1u);
+  EXPECT_EQ(Me()["gamePoints"], 10);
+}
