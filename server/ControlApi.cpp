@@ -325,7 +325,8 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               else if (mode == "garbage") reply.mode = ForcedReply::Mode::Garbage;
               else if (mode == "delay") reply.mode = ForcedReply::Mode::Delay;
               else if (mode == "commitThenGarbage") reply.mode = ForcedReply::Mode::CommitThenGarbage;
-              else throw ControlError{400, "mode is one of error, empty, emptyObject, garbage, delay, commitThenGarbage"};
+              else if (mode == "commitThenHold") reply.mode = ForcedReply::Mode::CommitThenHold;
+              else throw ControlError{400, "mode is one of error, empty, emptyObject, garbage, delay, commitThenGarbage, commitThenHold"};
               std::string path = TextMember(body, "path", std::string());
               if (!path.empty() && path.front() == '/') path.erase(0, 1);
               for (char& c : path)

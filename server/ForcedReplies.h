@@ -1,7 +1,8 @@
 // Replies the test-control API has scripted for the next calls: a refusal code, an empty
 // body, "{}", a body that is not JSON, or a delay before the normal reply (to outlast the
 // client's time-out), or the normal work done (committed) with its reply lost to an unreadable
-// body. Each is used once, by the first call to its path (or to any path).
+// body, or the normal work done (committed) with its reply held for a delay (past the
+// client's time-out, so the client never learns that it was done). Each is used once, by the first call to its path (or to any path).
 // Thread-safe.
 #pragma once
 #include <chrono>
@@ -14,7 +15,7 @@
 namespace server {
 
 struct ForcedReply {
-  enum class Mode { Error, EmptyBody, EmptyObject, Garbage, Delay, CommitThenGarbage };
+  enum class Mode { Error, EmptyBody, EmptyObject, Garbage, Delay, CommitThenGarbage, CommitThenHold };
   Mode mode = Mode::Error;
   std::string path;       // lower-case; empty: any call of the web API
   std::string errorCode;  // Error: the code (upper case letters, digits, "_" and ".")

@@ -99,15 +99,20 @@ struct Server::Impl {
   }
 
   // Forced replies answer instead of the route; true when one did. loseReply: the route runs,
-  // then its reply is replaced.
-  bool ApplyForced(const std::string& path, httplib::Response& res, bool& loseReply) {
+  // then its reply is replaced. holdReply: the route runs, then its reply waits that long.
+  bool ApplyForced(const std::string& path, httplib::Response& res, bool& loseReply,
+                   std::chrono::milliseconds& holdReply) {
     loseReply = false;
+    holdReply = std::chrono::milliseconds(0);
     if (!router.HasPath(path)) return false;
     auto forcedReply = forced.Take(path);
     if (!forcedReply) return false;
     switch (forcedReply->mode) {
       case ForcedReply::Mode::CommitThenGarbage:
         loseReply = true;
+        return false;
+      case ForcedReply::Mode::CommitThenHold:
+        holdReply = forcedReply->delay;
         return false;
       case ForcedReply::Mode::Error: {
         ApiReply reply = Router::Bare(forcedReply->errorCode);
@@ -145,7 +150,8 @@ struct Server::Impl {
       return;
     }
     bool loseReply = false;
-    if (ApplyForced(path, res, loseReply)) return;
+    std::chrono::milliseconds holdReply{0};
+    if (ApplyForced(path, res, loseReply, holdReply)) return;
     ApiRequest request;
     request.method = req.method;
     request.path = path;
@@ -162,6 +168,8 @@ struct Server::Impl {
       request.body = std::move(*body);
     }
     SendReply(res, router.Dispatch(request));
+    // The work is committed; a stopping server ends the hold early.
+    if (holdReply.count() > 0) forced.Sleep(holdReply);
     if (loseReply) {
       res.status = 200;
       res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");

@@ -3,6 +3,8 @@
 // hold no secret.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "engine/Log.h"
 #include "server/Envelope.h"
 #include "tests/support/ServerTestSupport.h"
@@ -99,6 +101,30 @@ TEST(ServerTransportTest, ADelayHoldsTheReplyThenAnswersNormally) {
   // The call is carried out after the delay, as a slow server would (so a client that gave
   // up meanwhile may see its batch credited: the ledger then refuses a resend of it).
   EXPECT_TRUE(reply.Succeeded) << Code(reply.ErrorMessage);
+  EXPECT_EQ(world.ControlGet("state")["ledger"].size(), 1u);
+}
+
+// The work is committed before the held reply leaves: a client that gives up meanwhile finds
+// its batch in the ledger, and a resend of it is "ALREADY_SYNCED".
+TEST(ServerTransportTest, ACommitThenHoldCommitsFirstThenHoldsTheReply) {
+  TestWorld world;
+  TestClient client;
+  ASSERT_TRUE(servertest::SignUp(client, "held@example.com").Succeeded);
+  EXPECT_EQ(world.Control("forceReply", {{"mode", "commitThenHold"}, {"delayMs", 1500}, {"path", "api/user/RegisterPoints"}})["status"], 200);
+  auto start = std::chrono::steady_clock::now();
+  auto pending = std::async(std::launch::async, [&] {
+    return client.PostRecord<UserResponse>("api/user/RegisterPoints", servertest::Batch("held@example.com", 10, false, 1));
+  });
+  bool committedWhileHeld = false;
+  while (!committedWhileHeld && pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    committedWhileHeld = world.ControlGet("state")["ledger"].size() == 1u;
+  EXPECT_TRUE(committedWhileHeld);
+  auto reply = pending.get();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(reply.Succeeded) << Code(reply.ErrorMessage);
+  EXPECT_EQ(Code(client.PostRecord<UserResponse>("api/user/RegisterPoints", servertest::Batch("held@example.com", 10, false, 1))
+                     .ErrorMessage),
+            "ALREADY_SYNCED");
   EXPECT_EQ(world.ControlGet("state")["ledger"].size(), 1u);
 }
 
