@@ -108,6 +108,12 @@ class TestWorld {
     config.googleWebClientId = kGoogleClientId;
     network::QuosaGamesConstants::Configure(config);
   }
+  // Stops the server (its port is kept for StartServer); the client's requests then find no one.
+  int StopServer() {
+    int port = server_->Port();
+    server_.reset();
+    return port;
+  }
   // Stops the server and starts a new one on the same data directory and port.
   void RestartServer() {
     int port = server_->Port();
