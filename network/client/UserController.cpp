@@ -113,6 +113,13 @@ std::optional<wire::PointsSyncDTO> GuestBucketWaitingFor(const std::string& emai
   return stored;
 }
 
+// The saved account after a profile reply, or the reply's own account when the device has
+// changed accounts since the request.
+std::optional<wire::User> ReplyAccount(const wire::UserResponse& reply) {
+  if (reply.User && reply.User->Email && IsSaved(*reply.User->Email)) return AccountManager::fetchLocalAccountData();
+  return reply.User;
+}
+
 // Marks the guest bucket as this account's before its sync is tried, so that a sync that
 // could not even be sent still leaves it waiting for this account.
 void AddressGuestBucket(const std::string& email) {
@@ -571,7 +578,7 @@ void UserController::setUsername(const std::string& username, UserCompleted call
     if (reply.Succeeded) {
       // A reply for an account that is no longer the saved one changes nothing here.
       AccountManager::UpdateAccount(reply.User, std::nullopt);
-      if (callback) callback(true, AccountManager::fetchLocalAccountData());
+      if (callback) callback(true, ReplyAccount(reply));
       Loader(false);
       return;
     }
@@ -600,7 +607,7 @@ void UserController::setReferral(const std::string& referralUsername, UserComple
     if (reply.Succeeded) {
       AccountManager::UpdateAccount(reply.User, std::nullopt);
       updatePointsDisplays();
-      if (callback) callback(true, AccountManager::fetchLocalAccountData());
+      if (callback) callback(true, ReplyAccount(reply));
       Loader(false);
       return;
     }
