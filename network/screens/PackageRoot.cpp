@@ -16,10 +16,14 @@
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
+#include "network/screens/ImageDownloader.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/MoreGamesBonusController.h"
+#include "network/screens/MoreGamesView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
 
@@ -50,7 +54,7 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
   engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
-                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl>(kTemplateName,
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, ImageDownloader>(kTemplateName,
                                                                                            &PackageRoot::Build);
 }
 
@@ -72,6 +76,10 @@ void PackageRoot::RegisterTemplate() {
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. ImageDownloader (on the root, after OpenAppOrUrl): the stored icons load as it wakes,
+//     before the more-games list asks for any on its first frame. The more-games page, its
+//     bonus panel and the bonus pop-in sit on the canvas before the popup, so the bonus
+//     announcement covers them.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -85,13 +93,15 @@ void PackageRoot::Build(engine::GameObject& root) {
   click->SetVolume(0.6f);
   root.AddComponent<HapticAndSoundController>()->soundSource = click;
   root.AddComponent<OpenAppOrUrl>();
+  root.AddComponent<ImageDownloader>();
 
   engine::GameObject* canvasObject = engine::Ui::CreateElement(kCanvasName, &root.transform());
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
-  BuildPopupView(*canvasObject);
+  MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
+  moreGames.bonus->popupManager = BuildPopupView(*canvasObject).manager;
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();
