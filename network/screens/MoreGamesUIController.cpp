@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/RunState.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/QuosaGamesConstants.h"
@@ -97,6 +98,7 @@ void MoreGamesUIController::ShowList(const std::optional<std::vector<wire::GameI
       tiles_.emplace_back(tile);
     }
   featuredItem = ChooseFeatured(*games);
+  if (featuredItem && featuredGameTitle) featuredGameTitle->text = featuredItem->GameName.value_or("");
   if (featuredItem)
     GameItemController::ShowIcon(ImageDownloader::IconAddress(featuredItem->GameId.value_or("")), featuredGameIcon,
                                  featuredGameEntry);

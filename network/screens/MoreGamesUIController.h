@@ -17,6 +17,7 @@
 namespace engine {
 class GameObject;
 class Image;
+class Text;
 class Transform;
 }  // namespace engine
 
@@ -35,6 +36,7 @@ class MoreGamesUIController : public engine::Component {
   engine::Ref<engine::GameObject> couldNotLoadObject;
   engine::Ref<engine::GameObject> featuredGameEntry;
   engine::Ref<engine::Image> featuredGameIcon;
+  engine::Ref<engine::Text> featuredGameTitle;  // optional: the featured game's name
   TileFactory gameItemTemplate;
   std::optional<wire::GameItem> featuredItem;
   // Where the list comes from: the web client unless a test gives another.

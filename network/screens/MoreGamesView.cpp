@@ -184,8 +184,8 @@ MoreGamesView BuildMoreGamesView(engine::Transform& canvas, PopupManager* popup)
     AddText(Element("FeaturedLabel", f, {0, 0.5f}, {560, 40}, {560, 80}), "FEATURED", 40, engine::FontStyle::Bold,
             engine::TextAnchor::MiddleLeft)
         ->color = kGold;
-    AddText(Element("FeaturedPlay", f, {0, 0.5f}, {560, -45}, {560, 80}), "Tap to play", 44, engine::FontStyle::Normal,
-            engine::TextAnchor::MiddleLeft);
+    list.featuredGameTitle = AddText(Element("FeaturedTitle", f, {0, 0.5f}, {560, -40}, {560, 90}), "", 52,
+                                     engine::FontStyle::Bold, engine::TextAnchor::MiddleLeft);
     list.featuredGameEntry->SetActive(false);
   }
   list.gameListObject = Element("GameList", c, {0.5f, 1}, {0, -740}, {900, 640});
