@@ -90,6 +90,10 @@ void MoreGamesBonusController::UnInit() {
   // pop-in back.
   shouldShowPopIn = false;
   setUpWithoutGames_ = false;
+  // A refresh in flight was the signed-out account's: its answer is dropped, and the next
+  // account's return from a store page is not held back by it.
+  ++signInGeneration_;
+  refreshing_ = false;
 }
 
 void MoreGamesBonusController::CheckShowPopInMenu(bool enabledMenu) {
@@ -133,10 +137,12 @@ void MoreGamesBonusController::RequestConnectedGames() {
   if (!refreshConnectedGames) return;
   refreshing_ = true;
   const std::string askedFor = SavedEmail();
+  const std::uint64_t generation = signInGeneration_;
   engine::Ref<MoreGamesBonusController> self(this);
-  refreshConnectedGames([self, askedFor](const std::optional<wire::UserRefreshGamesResponse>& reply) {
+  refreshConnectedGames([self, askedFor, generation](const std::optional<wire::UserRefreshGamesResponse>& reply) {
     MoreGamesBonusController* controller = self.Get();
     if (!controller) return;
+    if (generation != controller->signInGeneration_) return;  // forgotten at sign-out
     controller->refreshing_ = false;
     // Another account's connected games and points must never land in the saved account.
     if (askedFor.empty() || !wire::EqualsIgnoreAsciiCase(SavedEmail(), askedFor)) {

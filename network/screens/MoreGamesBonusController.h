@@ -5,6 +5,7 @@
 // back from a store page a tile opened, at most once a minute. A refresh that answers after the
 // saved account changed is dropped. Main thread only.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,8 @@ class MoreGamesBonusController : public engine::Component {
   std::unique_ptr<UserHTTPService> userService_;
   engine::ConnectionList connections_;
   bool refreshing_ = false;
+  // Moves on at sign-out, so a refresh sent before it is forgotten.
+  std::uint64_t signInGeneration_ = 0;
   // Set when a set-up found no list to show, so the list's arrival sets up again.
   bool setUpWithoutGames_ = false;
 };

@@ -250,20 +250,40 @@ TEST_F(MoreGamesBonusControllerTest, ARefreshAnsweredAfterTheSavedAccountChanged
   view.bonus->Initialize();
   int raised = 0;
   auto counted = MoreGamesBonusController::OnGamesRefreshedSuccessfully().Connect([&] { ++raised; });
+  auto nothingLands = [&](const std::string& saved) {
+    EXPECT_FALSE(view.bonus->RefreshInFlight());
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(AccountManager::GetAccount()->Email, saved);
+    EXPECT_EQ(AccountManager::GetAccount()->GamePoints, 500);
+    EXPECT_EQ(AccountManager::GetAccount()->ConnectedGameIDs, std::vector<std::string>{});
+    EXPECT_EQ(view.bonus->GameStatusRefreshTimestamp, std::nullopt);
+  };
+  {
+    SCOPED_TRACE("signed out (the sign-out forgets the request) and another account signed in");
+    VisitStoreAndReturn();
+    ASSERT_EQ(refreshes, 1);
+    AccountManager::RemoveAccount();
+    view.bonus->UnInit();
+    EXPECT_FALSE(view.bonus->RefreshInFlight());
+    AccountManager::SetAccount(testsupport::SignedInUser({}, "other@vorlakin.test"), "email", std::nullopt);
+    Answer({"skyforge", "tilecrush"}, 9000);
+    nothingLands("other@vorlakin.test");
+  }
+  {
+    SCOPED_TRACE("the saved account replaced without a sign-out");
+    VisitStoreAndReturn();
+    ASSERT_EQ(refreshes, 2);
+    AccountManager::RemoveAccount();
+    AccountManager::SetAccount(testsupport::SignedInUser({}, "third@vorlakin.test"), "email", std::nullopt);
+    Answer({"skyforge", "tilecrush"}, 9000);
+    nothingLands("third@vorlakin.test");
+  }
+  // The saved account's own refresh goes ahead.
   VisitStoreAndReturn();
-  ASSERT_EQ(refreshes, 1);
-  AccountManager::RemoveAccount();
-  view.bonus->UnInit();
-  AccountManager::SetAccount(testsupport::SignedInUser({}, "other@vorlakin.test"), "email", std::nullopt);
-  Answer({"skyforge", "tilecrush"}, 9000);
-  EXPECT_FALSE(view.bonus->RefreshInFlight());
-  EXPECT_EQ(raised, 0);
-  EXPECT_EQ(AccountManager::GetAccount()->Email, std::string("other@vorlakin.test"));
-  EXPECT_EQ(AccountManager::GetAccount()->GamePoints, 500);
-  EXPECT_EQ(AccountManager::GetAccount()->ConnectedGameIDs, std::vector<std::string>{});
-  // The new account's own refresh is not held back by the dropped one.
-  VisitStoreAndReturn();
-  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(refreshes, 3);
+  Answer({"roadrush"}, 700);
+  EXPECT_EQ(AccountManager::GetAccount()->GamePoints, 700);
+  EXPECT_EQ(raised, 1);
 }
 
 TEST_F(MoreGamesBonusControllerTest, TheUserControllerShowsThePointsAfterEachSuccessfulRefresh) {
