@@ -54,8 +54,8 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
   engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
-                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, ImageDownloader>(kTemplateName,
-                                                                                           &PackageRoot::Build);
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, ImageDownloader>(
+      kTemplateName, &PackageRoot::Build);
 }
 
 // The root's components wake in hierarchy order, and that order is the package's start:
