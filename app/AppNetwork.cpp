@@ -41,6 +41,8 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
   } else {
     server::ServerOptions options;
     options.dataDir = commandLine.DataDir() / "server";
+    // The same address from run to run, so the icons cached under their addresses stay found.
+    options.keepPort = true;
     // The program's clock, so --clock-offset moves the server's sessions, tokens and refills
     // together with the package's times.
     options.clock = engine::Clock::Current();

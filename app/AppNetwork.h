@@ -1,8 +1,8 @@
 // Where the game's package finds the network's server: by default a stand-in server started
-// inside the process on a free loopback port (its data under <data dir>/server) on the
-// program's clock, or the server named by --server with the CA named by --server-ca. The
-// embedded server's control API opens only with --server-control, which prints its address and
-// this run's token.
+// inside the process on a loopback port, the last run's while it is free (its data under
+// <data dir>/server), on the program's clock, or the server named by --server with the CA
+// named by --server-ca. The embedded server's control API opens only with --server-control,
+// which prints its address and this run's token.
 #pragma once
 #include <filesystem>
 #include <memory>

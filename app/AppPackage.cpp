@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Stores.h"
 #include "game/scenes/LevelSceneHooks.h"
+#include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
@@ -15,6 +16,7 @@ namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
+  cl.AddFlag("debug-more-games", "open the more-games page over the lobby, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -59,6 +61,14 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
+  if (cl.Flag("debug-more-games"))
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened = std::make_shared<bool>(false)] {
+      if (*opened) return;
+      engine::GameObject* root = network::PackageInstanceKeeper::instance();
+      if (!root || !root->activeInHierarchy()) return;
+      network::MoreGamesView::Open();
+      *opened = network::MoreGamesView::IsOpen();
+    });
   if (!cl.Given("debug-popup")) return true;
   auto type = DebugPopupType(cl.String("debug-popup"));
   if (!type) {

@@ -11,7 +11,7 @@
 
 namespace app {
 
-// --debug-popup TYPE.
+// --debug-popup TYPE and --debug-more-games.
 void AddPackageOptions(engine::CommandLine& commandLine);
 // "rating", "info" or "question"; nothing for anything else.
 std::optional<network::PopupType> DebugPopupType(const std::string& name);
@@ -21,7 +21,8 @@ std::optional<network::PopupType> DebugPopupType(const std::string& name);
 void InstallDeviceServices();
 // For this run: the root's template and the level-scene hook that places the keeper and an
 // inactive root in every level scene, after the installer; with --debug-popup, the test popup
-// once the root is alive. False, with the reason in error, for a --debug-popup type it does not know.
+// once the root is alive; with --debug-more-games, the more-games page opened once it is.
+// False, with the reason in error, for a --debug-popup type it does not know.
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
 // Shows the test popup of a type on the registered root; false while there is no root yet.
 bool ShowDebugPopup(network::PopupType type);

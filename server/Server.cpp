@@ -6,9 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "server/Catalog.h"
 #include "server/ControlApi.h"
@@ -46,6 +49,22 @@ const char* CodeForStatus(int status) {
     case 413: return codes::PAYLOAD_TOO_LARGE;
     default: return codes::INTERNAL_ERROR;
   }
+}
+
+constexpr const char* kPortFile = "port";
+
+// The port of the last start with keepPort; nothing when none was kept or the file is not a
+// port number.
+std::optional<int> ReadKeptPort(const fs::path& dataDir) {
+  std::ifstream in(dataDir / kPortFile);
+  int port = 0;
+  if (!(in >> port) || port <= 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+void KeepPort(const fs::path& dataDir, int port) {
+  if (!engine::WriteFileAtomic(dataDir / kPortFile, std::to_string(port) + "\n"))
+    engine::Log::Warning("server: the port could not be kept for the next start");
 }
 
 bool WaitRunning(const httplib::Server& http) {
@@ -323,8 +342,12 @@ bool Server::Start(std::string* error) {
   }
   s.forced.Resume();
 
-  s.port = s.options.port ? (s.api->bind_to_port(kHost, s.options.port) ? s.options.port : -1)
-                          : s.api->bind_to_any_port(kHost);
+  const bool keep = s.options.keepPort && s.options.port == 0;
+  const int kept = keep ? ReadKeptPort(s.options.dataDir).value_or(0) : 0;
+  if (s.options.port) s.port = s.api->bind_to_port(kHost, s.options.port) ? s.options.port : -1;
+  else if (kept > 0 && s.api->bind_to_port(kHost, kept)) s.port = kept;
+  else s.port = s.api->bind_to_any_port(kHost);
+  if (keep && s.port > 0 && s.port != kept) KeepPort(s.options.dataDir, s.port);
   if (s.port <= 0) return fail("cannot listen on " + std::string(kHost) + " port " + std::to_string(s.options.port));
   s.controlPort = 0;
   if (s.control) {

@@ -18,6 +18,9 @@ namespace server {
 struct ServerOptions {
   std::filesystem::path dataDir;
   int port = 0;         // 0: a free port
+  // With port 0: the port of the last start, kept in the data directory, while it is free
+  // (else a free one, kept for the next start).
+  bool keepPort = false;
   int controlPort = 0;  // 0: a free port
   bool controlApi = true;  // false: the control API is not opened at all
   std::string controlToken;  // what X-Control-Token must hold; empty: a fresh random one per start

@@ -16,6 +16,7 @@
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
+#include "network/screens/MoreGamesBonusController.h"
 #include "sdk/notifications/ILocalNotifications.h"
 #include "wire/StringUtils.h"
 
@@ -151,6 +152,8 @@ void UserController::OnCreate() {
   if (fullScreenLoader) fullScreenLoader(true);
   shouldDisableFullLoader = true;
   PrepareBuckets();
+  // A refresh of the connected games brings the server's points total.
+  gamesRefreshed_ = MoreGamesBonusController::OnGamesRefreshedSuccessfully().Connect([this] { updatePointsDisplays(); });
 }
 
 void UserController::Info(const std::string& title, const std::string& body, const char* icon) {

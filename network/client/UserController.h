@@ -99,6 +99,7 @@ class UserController : public engine::Component {
   std::unique_ptr<UserHTTPService> userService_;
   std::unique_ptr<PointsOutboxSender> sender_;
   engine::InvokeHandle refill_;
+  engine::ScopedConnection gamesRefreshed_;
 };
 
 }  // namespace network

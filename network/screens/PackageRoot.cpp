@@ -17,7 +17,10 @@
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
+#include "network/screens/ImageDownloader.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/MoreGamesBonusController.h"
+#include "network/screens/MoreGamesView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
@@ -75,8 +78,8 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
   engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
-                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl>(kTemplateName,
-                                                                                           &PackageRoot::Build);
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, ImageDownloader>(
+      kTemplateName, &PackageRoot::Build);
 }
 
 // The root's components wake in hierarchy order, and that order is the package's start:
@@ -99,6 +102,10 @@ void PackageRoot::RegisterTemplate() {
 //     energy refreshes on the energy view (its request loader is filled by the sign-in pages).
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. ImageDownloader (on the root, after OpenAppOrUrl): the stored icons load as it wakes,
+//     before the more-games list asks for any on its first frame. The more-games page, its
+//     bonus panel and the bonus pop-in sit on the canvas before the popup, so the bonus
+//     announcement covers them.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -112,6 +119,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   click->SetVolume(0.6f);
   root.AddComponent<HapticAndSoundController>()->soundSource = click;
   root.AddComponent<OpenAppOrUrl>();
+  root.AddComponent<ImageDownloader>();
 
   engine::GameObject* canvasObject = engine::Ui::CreateElement(kCanvasName, &root.transform());
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
@@ -119,7 +127,9 @@ void PackageRoot::Build(engine::GameObject& root) {
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   engine::Ref<engine::Text> pointsLabel = PointsLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
+  MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
   engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
+  moreGames.bonus->popupManager = popup;
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();

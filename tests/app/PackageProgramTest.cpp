@@ -186,3 +186,33 @@ TEST(PackageProgramTest, TheSmallMenuIsHiddenDuringPlayAndShownOnTheNextLobby) {
     EXPECT_FALSE((*Child(*menu, "MenuButton"))["activeInHierarchy"].get<bool>());
   }
 }
+
+TEST(PackageProgramTest, TheMoreGamesPageListsTheServersGamesAndTheEmbeddedServerKeepsItsPort) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", dump = dir / "ui.json", log = dir / "log.txt";
+  auto first = RunProgram({"--headless", "--frames", "400", "--debug-more-games", "--data-dir", data.string(),
+                           "--dump-ui", dump.string()});
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  json ui = json::parse(Read(dump));
+  const json* canvas = CanvasNamed(ui, "PackageCanvas");
+  ASSERT_NE(canvas, nullptr);
+  const json* page = Child(*Child(*canvas, "MoreGames"), "MoreGamesPage");
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE((*page)["activeInHierarchy"].get<bool>());
+  for (const char* name : {"Skyforge Tycoon", "Tile Crush Saga", "Pixel Pets", "Road Rush 3D"})
+    EXPECT_NE(ui.dump().find(name), std::string::npos) << name;
+  const std::string port = Read(data / "server" / "port");
+  ASSERT_FALSE(port.empty());
+
+  // The next run takes the same port, so the icons stored under their addresses are found
+  // and none is downloaded again.
+  auto second = RunProgram({"--headless", "--frames", "400", "--debug-more-games", "--data-dir", data.string(),
+                            "--log", log.string()});
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(Read(data / "server" / "port"), port);
+  const std::string lines = Read(log);
+  EXPECT_NE(lines.find("server: listening on https://127.0.0.1:" + port.substr(0, port.size() - 1) + "/"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(Count(lines, "GET /assets/images/gameicons/"), 0) << lines;
+}
