@@ -24,15 +24,13 @@ constexpr const char* kNoEnergyBody =
     "To earn points you must wait until your energy is refilled. Meanwhile, you can try one of our other games.";
 constexpr const char* kSkippedTitle = "Skipped..";
 constexpr const char* kSkippedBody = "In order to receive your reward, you must not skip the ad.";
+}  // namespace
 
-// What the caller is told for points the user controller registered: the cap of one update
-// applies as it did there, and a granted double bonus doubles the result (in 64 bits, clamped).
-int GrantedPoints(int points, bool doubleBonus) {
-  std::int64_t granted = std::min<std::int64_t>(points, GameSettings::Current().MAX_POINTS_PER_UPDATE);
+int AdsController::PointsForCaller(int registeredPoints, bool doubleBonus) {
+  std::int64_t granted = std::min<std::int64_t>(registeredPoints, GameSettings::Current().MAX_POINTS_PER_UPDATE);
   if (doubleBonus) granted *= 2;
   return static_cast<int>(std::clamp<std::int64_t>(granted, 0, std::numeric_limits<int>::max()));
 }
-}  // namespace
 
 // One request's arguments and its single callback.
 struct AdsController::Request {
@@ -70,7 +68,7 @@ void AdsController::InitializeAds() {
   Advertisements::Instance().Initialize([self] {
     if (AdsController* c = self.Get()) c->finishInitialization();
   });
-  if (aadsController) aadsController->StartWebView();
+  if (IWebAdPanel* panel = Panel()) panel->StartWebView();
 }
 
 void AdsController::finishInitialization() {
@@ -247,7 +245,7 @@ void AdsController::Register(const std::shared_ptr<Request>& request, int points
       return;
     }
     if (AdsController* c = self.Get(); c && request->onCompleted) c->CheckAndShowDoubleBonusScreen(doubleBonus);
-    request->Answer(GrantedPoints(points, doubleBonus));
+    request->Answer(PointsForCaller(points, doubleBonus));
   });
 }
 

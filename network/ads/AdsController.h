@@ -63,6 +63,10 @@ class AdsController : public engine::Component {
   static std::optional<AdOrder> TranslateMediation(const std::optional<std::vector<int>>& mediation);
   void displayReward(double points, const std::string& advertiser);
 
+  // What the caller is told for points the user controller registered: the cap of one update
+  // applies as it did there, and a granted double bonus doubles the result (64 bits, clamped).
+  static int PointsForCaller(int registeredPoints, bool doubleBonus);
+
   // An ad of this controller is on screen.
   bool AdOnScreen() const { return adOnScreen_; }
 

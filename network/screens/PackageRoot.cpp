@@ -10,8 +10,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "network/ads/AdsController.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
+#include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
@@ -20,6 +22,7 @@
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
 
@@ -72,6 +75,9 @@ void PackageRoot::RegisterTemplate() {
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. "Ads": AdsController (with the UserController it registers points through, on
+//     "UserController"): the consent and ads switches are set as it wakes, and the mediation
+//     layer starts when the server settings are ready, after the configuration reply.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -100,6 +106,13 @@ void PackageRoot::Build(engine::GameObject& root) {
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;
+
+  auto* users = user->GetComponent<UserController>();
+  if (!users) users = user->AddComponent<UserController>();
+  engine::GameObject* adsObject = engine::GameObject::Create("Ads", &root.transform());
+  auto* ads = adsObject->AddComponent<AdsController>();
+  ads->userController = users;
+  ads->popupManager = canvasObject->GetComponentInChildren<PopupManager>(true);
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {
