@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/AppAds.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
@@ -59,6 +60,7 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
+  InstallAds();
   if (!cl.Given("debug-popup")) return true;
   auto type = DebugPopupType(cl.String("debug-popup"));
   if (!type) {
