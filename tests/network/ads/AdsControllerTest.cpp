@@ -276,3 +276,40 @@ TEST_F(AdsControllerTest, AGuestSeesTheWebAdPanelAtMostOncePer1440MinutesTheFirs
   EXPECT_EQ(panel_->shown, 2);
   EXPECT_EQ(panel_->started, 1);
 }
+
+TEST_F(AdsControllerTest, TheDebugOperationsLogWhatTheyGrantedAndShowAndHideBanners) {
+  Build();
+  controller_->ShowRewardedVideoForPoints();
+  Watch();
+  EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Info, "Test rewarded video has been shown, 1280 Game Points have been granted."));
+  controller_->ShowInterstitialForPoints();
+  Frames();
+  sdk::StandInAppLovin::Current().CloseAd();
+  Frames();
+  EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Info,
+      "Test interstitial video AS REWARDED AD has been shown, 200 Game Points have been granted."));
+  controller_->ShowBanner(true);
+  Frames();
+  EXPECT_TRUE(Advertisements::Instance().IsBannerOnScreen());
+  EXPECT_EQ(sdk::StandInAppLovin::Current().BannerPosition("vorlakin-banner"), sdk::AppLovinBannerPosition::BottomCenter);
+  controller_->ShowBanner(false);
+  EXPECT_FALSE(Advertisements::Instance().IsBannerOnScreen());
+}
+
+TEST_F(AdsControllerTest, ASignedInViewThatMeetsANetworkErrorGivesZeroAndNoPanel) {
+  Build();
+  wire::User u;
+  u.Email = "player@vorlakin.test";
+  AccountManager::SetAccount(u, "email", std::nullopt);
+  Show();
+  Watch();
+  // The test settings' server does not answer: the points wait to be sent again, and the
+  // caller is told nothing was granted.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Got().empty() && std::chrono::steady_clock::now() < until) {
+    Engine().Step(1.0 / 60);
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Got(), std::vector<int>{0});
+  EXPECT_EQ(panel_->shown, 0);
+}
