@@ -108,7 +108,14 @@ void PackageRoot::Build(engine::GameObject& root) {
   startup->AddComponent<PackageStartup>()->energyView = energy;
 
   auto* users = user->GetComponent<UserController>();
-  if (!users) users = user->AddComponent<UserController>();
+  if (!users) {
+    users = user->AddComponent<UserController>();
+    // A registration spends energy: the energy label follows it.
+    engine::Ref<EnergyUIController> energyView(energy);
+    users->energyView = [energyView] {
+      if (EnergyUIController* view = energyView.Get()) view->UpdateUserEnergy();
+    };
+  }
   engine::GameObject* adsObject = engine::GameObject::Create("Ads", &root.transform());
   auto* ads = adsObject->AddComponent<AdsController>();
   ads->userController = users;

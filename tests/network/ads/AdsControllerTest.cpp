@@ -313,3 +313,15 @@ TEST_F(AdsControllerTest, ASignedInViewThatMeetsANetworkErrorGivesZeroAndNoPanel
   EXPECT_EQ(Got(), std::vector<int>{0});
   EXPECT_EQ(panel_->shown, 0);
 }
+
+TEST_F(AdsControllerTest, ASignedInUserSeesTheWebAdPanelOnlyWhenTheServerGrantedTheDoubleBonus) {
+  Build(AdSettings{});
+  wire::User u;
+  u.Email = "player@vorlakin.test";
+  AccountManager::SetAccount(u, "email", std::nullopt);
+  controller_->CheckAndShowDoubleBonusScreen(false);
+  EXPECT_EQ(panel_->shown, 0);
+  controller_->CheckAndShowDoubleBonusScreen(true);
+  controller_->CheckAndShowDoubleBonusScreen(true);
+  EXPECT_EQ(panel_->shown, 2);
+}
