@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/AppAds.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
@@ -61,6 +62,7 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
+  InstallAds();
   if (cl.Flag("debug-more-games"))
     engine.AddSystem(engine::SystemPhase::FrameStart, [opened = std::make_shared<bool>(false)] {
       if (*opened) return;

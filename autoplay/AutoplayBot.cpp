@@ -21,6 +21,9 @@
 #include "game/skins/ButtonSkin.h"
 #include "game/skins/ShopWindow.h"
 #include "game/skins/SkinController.h"
+#include "network/screens/PackageInstanceKeeper.h"
+#include "network/screens/PopupManager.h"
+#include "sdk/ads/AdScreenPanel.h"
 
 namespace autoplay {
 
@@ -57,6 +60,7 @@ Vec2 AutoplayBot::PlayPoint() const {
 
 void AutoplayBot::OnUpdate() {
   if (finished_) return;
+  if (WatchAd()) return;
   if (phase_ != Phase::Idle) {
     StepGesture();
     return;
@@ -228,11 +232,42 @@ void AutoplayBot::Result(game::GameInstaller& level, bool won) {
                                    : static_cast<game::ResultWindow*>(ui->GetWindow<game::FailWindow>());
   if (!screen) return;
   cooldown_ = 20;
+  if (AnswerPopup()) return;
   if (Click(screen->_firstButton)) return;
   if (Usable(screen->_secondButton)) {
+    if (!rewardShot_ && screen->CoinsPanel.Get() && screen->CoinsPanel->activeInHierarchy()) {
+      rewardShot_ = true;
+      if (onMoment) onMoment("reward");
+      return;
+    }
     if (static_cast<int>(results_.size()) >= attempts) leaving_ = true;
     Click(screen->_secondButton);
   }
+}
+
+bool AutoplayBot::WatchAd() {
+  sdk::AdScreenPanel* ad = sdk::AdScreenPanel::Current();
+  if (!ad) return false;
+  if (!videoShot_) {
+    videoShot_ = true;
+    if (onMoment) onMoment("video");
+  }
+  // A person watches to the end for the reward, then closes.
+  if (ad->CountdownOver()) Click(ad->closeButton);
+  return true;
+}
+
+bool AutoplayBot::AnswerPopup() {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  auto* popup = root ? root->GetComponentInChildren<network::PopupManager>(true) : nullptr;
+  if (!popup || !popup->isShown()) return false;
+  engine::GameObject* ok = popup->BUTTON_OK.Get();
+  if (ok && ok->activeInHierarchy()) {
+    if (auto* button = ok->GetComponent<engine::Button>()) Click(engine::Ref<engine::Button>(button));
+  } else {
+    popup->Action_OK();
+  }
+  return true;
 }
 
 void AutoplayBot::Shoot(Vec2 drag, int holdFrames, int waitFrames) {

@@ -2,7 +2,8 @@
 // lobby's upgrade buttons it can afford, picks an unlocked skin in the shop, starts, does the
 // tutorial's pull, aim and release, shoots at the model with finger drags, takes the result
 // screens' buttons (continue after a win, restart after a fail), and reports every finished
-// attempt. After the last attempt it leaves the result screen and quits in the next lobby, so
+// attempt. It accepts the result screens' video offer, waits out the full-screen ad and
+// closes it, and answers a package popup with OK. After the last attempt it leaves the result screen and quits in the next lobby, so
 // the level's fail is reported and the wallet saved.
 #pragma once
 #include <cstdint>
@@ -49,7 +50,8 @@ class AutoplayBot : public engine::Component {
   std::uint32_t seed = 1;
   AutoplayAim aim;
   std::function<void(const AttemptResult&)> onAttempt;
-  // Called each frame the bot takes a screenshot moment ("lobby", "shot", "result").
+  // Called each frame the bot takes a screenshot moment ("lobby", "shot", "result", "video",
+  // "reward": the granted points on the result screen).
   std::function<void(const std::string&)> onMoment;
 
   const std::vector<AttemptResult>& Results() const { return results_; }
@@ -67,6 +69,10 @@ class AutoplayBot : public engine::Component {
   void BeginAttempt(game::GameInstaller& level);
   void Shoot(engine::Vec2 drag, int holdFrames, int waitFrames);
   void StepGesture();
+  // The full-screen ad, while one is up: true when it took this frame.
+  bool WatchAd();
+  // A package popup on screen is answered with OK: true when it took this frame.
+  bool AnswerPopup();
   engine::Vec2 PlayPoint() const;
 
   std::mt19937 rng_;
@@ -80,7 +86,7 @@ class AutoplayBot : public engine::Component {
   AttemptResult current_;
   bool recorded_ = false;
   bool shopVisited_ = false;
-  bool lobbyShot_ = false, playShot_ = false, resultShot_ = false;
+  bool lobbyShot_ = false, playShot_ = false, resultShot_ = false, videoShot_ = false, rewardShot_ = false;
   int upgradesTried_ = 0;
   int ammoBeforeShot_ = -1;
   int cooldown_ = 0;

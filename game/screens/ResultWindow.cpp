@@ -1,6 +1,7 @@
 #include "game/screens/ResultWindow.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -124,6 +125,7 @@ void ResultWindow::ClickFirstButton() {
     if (points > 0) {
       SetText(w->CoinsText, "+" + std::to_string(points));
       SetActive(w->CoinsPanel.Get(), true);
+      engine::Log::Info("Result screen: +" + std::to_string(points) + " Game Points");
     }
   });
 }
@@ -132,7 +134,9 @@ void ResultWindow::ClickSecondButton() {
   KillTweens(_secondButton);
   SetInteractable(_secondButton, false);
   LeaveLevel();
-  // The first button stays hidden: the offer was taken and is not made again.
+  // The first button comes back, not interactable: the offer was taken and is not made again.
+  SetActive(ObjectOf(_firstButton), true);
+  SetInteractable(_firstButton, false);
   SetActive(ObjectOf(_secondButton), false);
   SetActive(CoinsPanel.Get(), false);
 }

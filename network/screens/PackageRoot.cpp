@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "network/ads/AdsController.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
@@ -106,6 +107,8 @@ void PackageRoot::RegisterTemplate() {
 //     before the more-games list asks for any on its first frame. The more-games page, its
 //     bonus panel and the bonus pop-in sit on the canvas before the popup, so the bonus
 //     announcement covers them.
+// 11. "Ads": AdsController (with the UserController it registers points through): the consent and ads switches are set as it wakes, and the mediation
+//     layer starts when the server settings are ready, after the configuration reply.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -149,6 +152,11 @@ void PackageRoot::Build(engine::GameObject& root) {
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;
+
+  engine::GameObject* adsObject = engine::GameObject::Create("Ads", &root.transform());
+  auto* ads = adsObject->AddComponent<AdsController>();
+  ads->userController = points;
+  ads->popupManager = popup;
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {

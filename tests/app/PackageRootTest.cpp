@@ -152,7 +152,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup", "Ads"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);

@@ -103,8 +103,12 @@ TEST_F(WindowTest, FailFirstButtonFadesInThenOffersOnce) {
   canvas.fail->_secondButton->Press();
   EXPECT_EQ(states.state, GameState::GameSave);
   EXPECT_EQ(levels.restarts, 1);
-  EXPECT_FALSE(Active(canvas.fail->_firstButton));  // not offered again on this screen
+  // The first button is back, but not interactable: the offer is not made again on this screen.
+  EXPECT_TRUE(Active(canvas.fail->_firstButton));
+  EXPECT_FALSE(canvas.fail->_firstButton->interactable());
+  canvas.fail->ClickFirstButton();
   EXPECT_FALSE(Active(canvas.fail->_secondButton));
+  EXPECT_EQ(levels.restarts, 1);
 }
 
 TEST_F(WindowTest, VideoOfferShowsThePointsOnlyOnce) {
