@@ -15,6 +15,7 @@
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
+#include "network/screens/WithdrawUIController.h"
 
 namespace network {
 
@@ -77,7 +78,11 @@ void UserController::UseHttpClient(engine::HttpClient& client) {
   sender_ = std::make_unique<PointsOutboxSender>(*userService_);
 }
 
-void UserController::OnCreate() { PrepareBuckets(); }
+void UserController::OnCreate() {
+  PrepareBuckets();
+  // A cash-out takes the whole balance: the labels show it at once.
+  withdrawn_ = WithdrawUIController::OnWithdrawRequested().Connect([this] { updatePointsDisplays(); });
+}
 
 void UserController::Info(const std::string& title, const std::string& body, const char* icon) {
   if (showInfo) showInfo(InfoMessage{title, body, icon});

@@ -82,6 +82,7 @@ class UserController : public engine::Component {
   std::unique_ptr<UserHTTPService> userService_;
   std::unique_ptr<PointsOutboxSender> sender_;
   engine::InvokeHandle refill_;
+  engine::ScopedConnection withdrawn_;
 };
 
 }  // namespace network
