@@ -33,6 +33,10 @@ void SurveyController::OnCreate() {
     if (engine::Transform* top = transform().root())
       userController = top->gameObject().GetComponentInChildren<UserController>(true);
   }
+  if (!popupManager.Get()) {
+    if (engine::Transform* top = transform().root())
+      popupManager = top->gameObject().GetComponentInChildren<PopupManager>(true);
+  }
   settingsToken_ = GameSettings::OnInitializationCompleted().Add([this] { InitializeSurveys(); });
   maxToken_ = UserController::OnSurveyReachedMaxPoints().Add([this] { SetUserNotAllowed(); });
   allowToken_ = UserController::OnAllowSurvey().Add([this] { SetUserAllowed(); });

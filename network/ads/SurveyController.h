@@ -26,7 +26,7 @@ class SurveyController : public engine::Component {
  public:
   // Scene data.
   std::vector<engine::Ref<engine::GameObject>> surveyOfferDisplays;
-  engine::Ref<PopupManager> popupManager;
+  engine::Ref<PopupManager> popupManager;  // when not set, the package root's, looked up at creation
   std::unique_ptr<SurveyProviderManager> surveyProviderManager;
   // When not set, the package root's UserController is looked up at creation.
   engine::Ref<UserController> userController;

@@ -22,6 +22,7 @@
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
+#include "network/screens/SurveysAndCashOut.h"
 
 namespace network {
 
@@ -72,6 +73,9 @@ void PackageRoot::RegisterTemplate() {
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. On the canvas of 7, before its popup: the survey offer button, the cash-out page and the survey
+//     SDK's offer wall; the survey controller on "Surveys", a child after the canvas: it waits
+//     for the server settings' ready event, which the start-up's first fetch raises.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -91,6 +95,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
+  BuildSurveysAndCashOut(root, canvas->transform());
   BuildPopupView(*canvasObject);
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());

@@ -73,6 +73,13 @@ void WithdrawUIController::UseHttpClient(engine::HttpClient& client) {
   calls.getHistory = [s](auto cb) { s->getWithdrawHistory(std::move(cb)); };
 }
 
+void WithdrawUIController::OnCreate() {
+  if (!popupManager.Get()) {
+    if (engine::Transform* top = transform().root())
+      popupManager = top->gameObject().GetComponentInChildren<PopupManager>(true);
+  }
+}
+
 WithdrawUIController::Ticket WithdrawUIController::Issue() const { return {generation_, SavedEmail()}; }
 
 bool WithdrawUIController::StillCurrent(const Ticket& ticket) const {

@@ -59,7 +59,7 @@ class WithdrawUIController : public engine::Component {
   engine::Ref<engine::GameObject> feesToHigh_Coinbase, feesToHigh_PayPal, feesToHigh_Blockchain;
   engine::Ref<engine::InputField> coinbaseEmail, paypalEmail, blockchainWallet;
   engine::Ref<engine::Text> coinbaseEstimate, paypalEstimate, blockchainUSDTEstimate, blockchainETHEstimate;
-  engine::Ref<PopupManager> popupManager;
+  engine::Ref<PopupManager> popupManager;  // when not set, the package root's, looked up at creation
   engine::Ref<engine::Slider> ethToUsdtSlider;
   engine::Ref<engine::GameObject> blockchainUSDTEstimateBlock, blockchainETHEstimateBlock;
   engine::Ref<PendingWithdrawUIController> pendingWithdrawUIController;
@@ -85,6 +85,7 @@ class WithdrawUIController : public engine::Component {
   WithdrawUIController();
   ~WithdrawUIController() override;
   void UseHttpClient(engine::HttpClient& client);
+  void OnCreate() override;
 
   // The menu's cash-out button: the open function of the page.
   void checkAndOpenWithdrawPanel();
