@@ -184,10 +184,10 @@ PendingWithdrawUIController* MakePendingCard(engine::Transform* section) {
   pending->dateText = LabelAt(c, "Date", {0, 1}, {260, -190}, {460, 50}, "", 32, engine::TextAnchor::MiddleLeft,
                               engine::FontStyle::Normal, kMuted);
   auto* receiver = MakeButton("CopyReceiver", c, {0, 0}, {250, 80}, {420, 100}, "", Color{1, 1, 1, 0.2f}, 38);
-  pending->copyReceiverText = receiver->gameObject()->GetComponentInChildren<engine::Text>();
+  pending->copyReceiverText = receiver->gameObject()->GetComponentInChildren<engine::Text>(true);
   receiver->onClick.AddPersistentCall(pending, &PendingWithdrawUIController::CopyReceiver);
   auto* transaction = MakeButton("CopyTransaction", c, {1, 0}, {-250, 80}, {420, 100}, "", Color{1, 1, 1, 0.2f}, 38);
-  pending->copyTransactionText = transaction->gameObject()->GetComponentInChildren<engine::Text>();
+  pending->copyTransactionText = transaction->gameObject()->GetComponentInChildren<engine::Text>(true);
   transaction->onClick.AddPersistentCall(pending, &PendingWithdrawUIController::CopyTransaction);
   pending->transactionButton = transaction->gameObject();
   return pending;

@@ -84,8 +84,7 @@ WithdrawUIController::Ticket WithdrawUIController::Issue() const { return {gener
 
 bool WithdrawUIController::StillCurrent(const Ticket& ticket) const {
   if (ticket.generation != generation_) return false;
-  const std::string now = SavedEmail();
-  return !now.empty() && wire::EqualsIgnoreAsciiCase(now, ticket.email);
+  return wire::EqualsIgnoreAsciiCase(SavedEmail(), ticket.email);
 }
 
 void WithdrawUIController::Info(const std::string& title, const std::string& body) {
@@ -120,6 +119,10 @@ void WithdrawUIController::checkAndOpenWithdrawPanel() {
          "be available again shortly!");
     return;
   }
+  OpenPage();
+}
+
+void WithdrawUIController::OpenPage() {
   if (engine::AnimatedPanel* page = entireWithdrawPage.Get()) page->Show();
   SetLoading(true);
   if (PendingWithdrawUIController::IsPending(userPendingWithdraw)) {

@@ -89,6 +89,8 @@ class WithdrawUIController : public engine::Component {
 
   // The menu's cash-out button: the open function of the page.
   void checkAndOpenWithdrawPanel();
+  // The page as checkAndOpenWithdrawPanel opens it once its sign-in checks pass.
+  void OpenPage();
   void ClosePage();
   void RequestCoinbaseWithdraw();
   void RequestPayPalWithdraw();

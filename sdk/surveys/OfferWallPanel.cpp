@@ -86,11 +86,11 @@ void OfferWallPanel::Rebuild() {
           std::to_string(s.reward) + " points, " + std::to_string(s.minutes) + " min", 38, engine::TextAnchor::MiddleLeft,
           engine::FontStyle::Normal);
     const std::string id = s.id;
-    MakeButton("Take", &row->transform(), {1, 0.5f}, {-250, 0}, {180, 110}, "TAKE", kTake)
+    MakeButton("Take", &row->transform(), {1, 0.5f}, {-275, 0}, {170, 110}, "TAKE", kTake)
         ->onClick.AddListener([id] {
           if (auto sdk = StandIn()) sdk->TakeSurvey(id);
         });
-    MakeButton("Leave", &row->transform(), {1, 0.5f}, {-90, 0}, {130, 110}, "LEAVE", kLeave)
+    MakeButton("Leave", &row->transform(), {1, 0.5f}, {-100, 0}, {160, 110}, "LEAVE", kLeave)
         ->onClick.AddListener([id] {
           if (auto sdk = StandIn()) sdk->LeaveSurvey(id);
         });
