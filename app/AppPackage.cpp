@@ -1,5 +1,6 @@
 #include "app/AppPackage.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/GameObject.h"
@@ -8,11 +9,16 @@
 #include "game/scenes/LevelSceneHooks.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
+#include "engine/ui/Controls.h"
 #include "network/ads/SurveyController.h"
+#include "network/client/AccountManager.h"
+#include "network/client/UserController.h"
 #include "network/screens/PopupManager.h"
 #include "network/screens/SurveysAndCashOut.h"
 #include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
+#include "sdk/surveys/OfferWallPanel.h"
+#include "sdk/surveys/StandInSurveySdk.h"
 
 namespace app {
 
@@ -21,6 +27,8 @@ void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-page", "PAGE",
                "open a package page over the lobby, for screenshots: offerwall (once the surveys start), cashout (as the "
                "saved account) or cashout-sample (the page over sample replies, without the sign-in checks)");
+  cl.AddFlag("autoplay-survey",
+             "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -114,6 +122,70 @@ bool OpenDebugPage(const std::string& page) {
   }
   return true;
 }
+// The bot's survey: presses the survey offer button once it shows, then the first survey's TAKE
+// on the offer wall, and reports what the points controller made of the reward.
+class SurveyBot {
+ public:
+  // True when done.
+  bool Step() {
+    engine::GameObject* root = network::PackageInstanceKeeper::instance();
+    if (!root || !root->activeInHierarchy()) return false;
+    network::SurveyController* surveys = network::FindSurveyController(*root);
+    if (!surveys) return Finish("survey: the package root has no survey controller");
+    auto* wall = root->GetComponentInChildren<sdk::OfferWallPanel>(true);
+    if (!wall) return Finish("survey: the package root has no offer wall");
+    switch (stage_) {
+      case Stage::Button: {
+        if (!surveys->areDisplaysEnabled || surveys->surveyOfferDisplays.empty()) return false;
+        engine::GameObject* button = surveys->surveyOfferDisplays.front().Get();
+        auto* press = button ? button->GetComponent<engine::Button>() : nullptr;
+        if (!press || !button->activeInHierarchy()) return false;
+        press->Press();
+        stage_ = Stage::Take;
+        return false;
+      }
+      case Stage::Take: {
+        if (!wall->panel.Get() || !wall->panel->activeInHierarchy() || wall->ListedIds().empty()) return false;
+        auto standIn = std::dynamic_pointer_cast<sdk::StandInSurveySdk>(sdk::SurveySdk::Current());
+        if (!standIn || standIn->Surveys().empty()) return Finish("survey: the offer wall lists nothing");
+        const sdk::ScriptedSurvey first = standIn->Surveys().front();
+        auto rows = wall->list->GetComponentsInChildren<engine::Button>();
+        if (rows.empty()) return false;
+        auto* user = root->GetComponentInChildren<network::UserController>(true);
+        before_ = user ? user->PointsTotal() : -1;
+        rows.front()->Press();  // the first row's TAKE
+        std::printf("survey: took \"%s\" for %d points\n", first.title.c_str(), first.reward);
+        std::fflush(stdout);
+        wall->Close();
+        stage_ = Stage::Report;
+        waited_ = 0;
+        return false;
+      }
+      case Stage::Report: {
+        auto* user = root->GetComponentInChildren<network::UserController>(true);
+        if (!user) return Finish("survey: the package root has no points controller; nothing was registered");
+        // A signed-in user's registration goes to the server: give its reply some frames.
+        if (++waited_ < 180) return false;
+        std::printf("survey: points %d before, %d after (%s)\n", before_, user->PointsTotal(),
+                    network::AccountManager::isGuest() ? "guest bucket" : "signed in");
+        std::fflush(stdout);
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  enum class Stage { Button, Take, Report };
+  bool Finish(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    return true;
+  }
+  Stage stage_ = Stage::Button;
+  int before_ = -1;
+  int waited_ = 0;
+};
 }  // namespace
 
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
@@ -132,6 +204,13 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     auto opened = std::make_shared<bool>(false);
     engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page] {
       if (!*opened) *opened = OpenDebugPage(page);
+    });
+  }
+  if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {
+    auto bot = std::make_shared<SurveyBot>();
+    auto done = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [bot, done] {
+      if (!*done) *done = bot->Step();
     });
   }
   if (!cl.Given("debug-popup")) return true;

@@ -217,3 +217,15 @@ TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
   EXPECT_NE(refused.output.find("--debug-page takes offerwall, cashout or cashout-sample"), std::string::npos)
       << refused.output;
 }
+
+TEST(PackageProgramTest, TheAutoplayTakesOneSurveyFromTheOfferWallWhenAsked) {
+  vktest::TempDir dir;
+  const auto data = dir / "data";
+  auto run = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--autoplay-survey", "--data-dir",
+                         data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "survey: took \"Your gaming habits\" for 150 points"), 1) << run.output;
+  EXPECT_EQ(Count(run.output, "attempt "), 1) << run.output;
+  auto plain = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--data-dir", (dir / "plain").string()});
+  EXPECT_EQ(Count(plain.output, "survey:"), 0) << plain.output;
+}
