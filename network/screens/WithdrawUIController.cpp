@@ -123,6 +123,13 @@ void WithdrawUIController::checkAndOpenWithdrawPanel() {
 }
 
 void WithdrawUIController::OpenPage() {
+  // What the page holds belongs to one account: another one opening it starts from nothing,
+  // also when its sign-out notice never came.
+  const std::string email = SavedEmail();
+  if (!wire::EqualsIgnoreAsciiCase(email, stateEmail_)) {
+    if (!stateEmail_.empty()) OnAccountSignedOut();
+    stateEmail_ = email;
+  }
   if (engine::AnimatedPanel* page = entireWithdrawPage.Get()) page->Show();
   SetLoading(true);
   if (PendingWithdrawUIController::IsPending(userPendingWithdraw)) {
@@ -347,6 +354,7 @@ void WithdrawUIController::FetchWithdrawHistoryFor(const Ticket& ticket) {
 }
 
 void WithdrawUIController::OnAccountSignedOut() {
+  stateEmail_.clear();
   ++generation_;  // whatever is under way now belongs to the account that left
   const bool wasBusy = pendingInFlight_ || historyInFlight_ || quotesInFlight_ || requestInFlight_;
   pendingInFlight_ = historyInFlight_ = quotesInFlight_ = requestInFlight_ = false;
@@ -356,6 +364,7 @@ void WithdrawUIController::OnAccountSignedOut() {
   Show(historyNoWithdraws, false);
   userPendingWithdraw.reset();
   hasRequestedPendingWithdraw = false;
+  ClearSections();  // nothing of the account that left stays on the page
   WithdrawPriceQuotesCache::instance.reset();
   if (wasBusy) SetLoading(false);
 }

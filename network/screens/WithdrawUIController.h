@@ -129,6 +129,7 @@ class WithdrawUIController : public engine::Component {
 
   std::unique_ptr<WithdrawHTTPService> service_;
   std::uint64_t generation_ = 0;
+  std::string stateEmail_;  // the account the page's state belongs to
   bool pendingInFlight_ = false;
   bool historyInFlight_ = false;
   bool quotesInFlight_ = false;

@@ -548,3 +548,24 @@ TEST_F(WithdrawPageTest, TheRowsOfEachReplyReplaceTheEarlierOnes) {
   EXPECT_EQ(RowAmounts(), (std::vector<std::string>{"2.00 USD", "3.00 USD"}));
   EXPECT_EQ(ListedRows(), 2u);
 }
+
+TEST_F(WithdrawPageTest, AnotherAccountOpeningThePageStartsFromNothingEvenWithoutTheSignOutNotice) {
+  SignIn("one@vorlakin.test", 30'000);
+  Open();
+  wire::PendingWithdrawResponse reply;
+  reply.Succeeded = true;
+  reply.pendingWithdraw = PendingRecord("Coinbase");
+  calls_.pending[0](reply);
+  calls_.history[0](History({Row("PayPal", "USD", "3", true, "a")}));
+  WithdrawPriceQuotesCache::instance = WithdrawPriceQuotesCache(Quotes());
+  AccountManager::RemoveAccount();  // no notice reaches the page
+  SignIn("two@vorlakin.test", 30'000);
+  Open();
+  Engine().StepFrames(1);
+  EXPECT_EQ(ListedRows(), 0u);
+  EXPECT_FALSE(On(page_->pendingSection));
+  ASSERT_EQ(calls_.pending.size(), 2u);
+  ASSERT_EQ(calls_.history.size(), 2u);
+  calls_.pending[1](wire::PendingWithdrawResponse{});
+  EXPECT_EQ(calls_.quotes.size(), 1u) << "the first account's quotes are not shown to the second";
+}
