@@ -1,23 +1,37 @@
 #include "app/AppPackage.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/AppAds.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "engine/ui/Controls.h"
 #include "game/scenes/LevelSceneHooks.h"
+#include "network/ads/SurveyController.h"
+#include "network/client/AccountManager.h"
+#include "network/client/UserController.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/SurveysAndCashOut.h"
+#include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
+#include "sdk/surveys/OfferWallPanel.h"
+#include "sdk/surveys/StandInSurveySdk.h"
 
 namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
   cl.AddFlag("debug-more-games", "open the more-games page over the lobby, for screenshots");
+  cl.AddString("debug-page", "PAGE",
+               "open a package page over the lobby, for screenshots: offerwall (once the surveys start), cashout (as the "
+               "saved account) or cashout-sample (the page over sample replies, without the sign-in checks)");
+  cl.AddFlag("autoplay-survey",
+             "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -55,6 +69,128 @@ bool ShowDebugPopup(network::PopupType type) {
   return true;
 }
 
+namespace {
+wire::WithdrawData SampleRow(const char* type, const char* currency, const char* payout, bool ok, const char* date) {
+  wire::WithdrawData d;
+  d.WithdrawType = type;
+  d.Type = currency;
+  d.Payout = *wire::Decimal::Parse(payout);
+  d.isSucceded = ok;
+  d.Date = date;
+  d.TransactionID = "0x5f2c";
+  return d;
+}
+
+// Sample replies for a screenshot of the page: a pending PayPal cash-out and three past ones.
+void UseSampleReplies(network::WithdrawUIController& page) {
+  page.calls.getPending = [](auto cb) {
+    wire::PendingWithdrawResponse r;
+    r.Succeeded = true;
+    wire::WithdrawPendingDTO p;
+    p.WithdrawType = "PayPal";
+    p.TotalCredits = 25000;
+    p.Date = "12/27/2026 21:40:00";
+    p.WalletAddressOrEmail = "player@paypal.example";
+    r.pendingWithdraw = p;
+    cb(r);
+  };
+  page.calls.getHistory = [](auto cb) {
+    wire::WithdrawHistoryResponse h;
+    h.Succeeded = true;
+    h.Withdraws = std::vector<wire::WithdrawData>{SampleRow("Coinbase", "BTC", "0.000123456", true, "11/30/2026 10:12:00"),
+                                                  SampleRow("PayPal", "USD", "1234.5", true, "10/02/2026 18:03:00"),
+                                                  SampleRow("Blockchain", "ETH", "0.0018", false, "09/14/2026 07:55:00")};
+    h.TotalWithdraws = 3;
+    cb(h);
+  };
+}
+
+// True once the page is open (or, for the offer wall, once it could be asked to open).
+bool OpenDebugPage(const std::string& page) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  if (page == "offerwall") {
+    network::SurveyController* surveys = network::FindSurveyController(*root);
+    if (!surveys || !surveys->surveyProviderManager || !surveys->surveyProviderManager->CanShowSurveys()) return false;
+    surveys->showOfferWall();
+    return true;
+  }
+  network::WithdrawUIController* cashOut = network::FindCashOutPage(*root);
+  if (!cashOut || !cashOut->isActiveAndEnabled()) return false;
+  if (page == "cashout") {
+    cashOut->checkAndOpenWithdrawPanel();
+  } else {
+    UseSampleReplies(*cashOut);
+    cashOut->OpenPage();
+  }
+  return true;
+}
+// The bot's survey: presses the survey offer button once it shows, then the first survey's TAKE
+// on the offer wall, and reports what the points controller made of the reward.
+class SurveyBot {
+ public:
+  // True when done.
+  bool Step() {
+    engine::GameObject* root = network::PackageInstanceKeeper::instance();
+    if (!root || !root->activeInHierarchy()) return false;
+    network::SurveyController* surveys = network::FindSurveyController(*root);
+    if (!surveys) return Finish("survey: the package root has no survey controller");
+    auto* wall = root->GetComponentInChildren<sdk::OfferWallPanel>(true);
+    if (!wall) return Finish("survey: the package root has no offer wall");
+    switch (stage_) {
+      case Stage::Button: {
+        if (!surveys->areDisplaysEnabled || surveys->surveyOfferDisplays.empty()) return false;
+        engine::GameObject* button = surveys->surveyOfferDisplays.front().Get();
+        auto* press = button ? button->GetComponent<engine::Button>() : nullptr;
+        if (!press || !button->activeInHierarchy()) return false;
+        press->Press();
+        stage_ = Stage::Take;
+        return false;
+      }
+      case Stage::Take: {
+        if (!wall->panel.Get() || !wall->panel->activeInHierarchy() || wall->ListedIds().empty()) return false;
+        auto standIn = std::dynamic_pointer_cast<sdk::StandInSurveySdk>(sdk::SurveySdk::Current());
+        if (!standIn || standIn->Surveys().empty()) return Finish("survey: the offer wall lists nothing");
+        const sdk::ScriptedSurvey first = standIn->Surveys().front();
+        auto rows = wall->list->GetComponentsInChildren<engine::Button>();
+        if (rows.empty()) return false;
+        auto* user = root->GetComponentInChildren<network::UserController>(true);
+        before_ = user ? user->PointsTotal() : -1;
+        rows.front()->Press();  // the first row's TAKE
+        std::printf("survey: took \"%s\" for %d points\n", first.title.c_str(), first.reward);
+        std::fflush(stdout);
+        wall->Close();
+        stage_ = Stage::Report;
+        waited_ = 0;
+        return false;
+      }
+      case Stage::Report: {
+        auto* user = root->GetComponentInChildren<network::UserController>(true);
+        if (!user) return Finish("survey: the package root has no points controller; nothing was registered");
+        // A signed-in user's registration goes to the server: give its reply some frames.
+        if (++waited_ < 180) return false;
+        std::printf("survey: points %d before, %d after (%s)\n", before_, user->PointsTotal(),
+                    network::AccountManager::isGuest() ? "guest bucket" : "signed in");
+        std::fflush(stdout);
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  enum class Stage { Button, Take, Report };
+  bool Finish(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    return true;
+  }
+  Stage stage_ = Stage::Button;
+  int before_ = -1;
+  int waited_ = 0;
+};
+}  // namespace
+
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
   engine.Service<game::LevelSceneHooks>().Add([](const game::BuiltLevelScene& level) {
@@ -71,6 +207,24 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
       network::MoreGamesView::Open();
       *opened = network::MoreGamesView::IsOpen();
     });
+  if (cl.Given("debug-page")) {
+    const std::string page = cl.String("debug-page");
+    if (page != "offerwall" && page != "cashout" && page != "cashout-sample") {
+      error = "--debug-page takes offerwall, cashout or cashout-sample";
+      return false;
+    }
+    auto opened = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page] {
+      if (!*opened) *opened = OpenDebugPage(page);
+    });
+  }
+  if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {
+    auto bot = std::make_shared<SurveyBot>();
+    auto done = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [bot, done] {
+      if (!*done) *done = bot->Step();
+    });
+  }
   if (!cl.Given("debug-popup")) return true;
   auto type = DebugPopupType(cl.String("debug-popup"));
   if (!type) {

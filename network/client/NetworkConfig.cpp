@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/Url.h"
+#include "sdk/surveys/ISurveySdk.h"
 
 namespace network {
 
@@ -45,6 +46,8 @@ std::string NetworkConfig::Validate() const {
   if (!engine::IsValidPackageName(applicationIdentifier))
     return "applicationIdentifier must be a package name (two or more dot-separated parts of letters, digits and _, "
            "each starting with a letter)";
+  if (!surveyApiKey.empty() && !sdk::IsSurveyApiKeyForm(surveyApiKey))
+    return "surveyApiKey must be 36 characters: hexadecimal groups of 8, 4, 4, 4 and 12 joined by -";
   return {};
 }
 

@@ -31,6 +31,7 @@ struct NetworkConfig {
   std::string twitterAppUrl;
   std::string gameIconUrlTemplate;
   std::string quosaNetworkUrl;
+  std::string surveyApiKey;  // the survey SDK's key; empty: surveys stay off
 
   static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
@@ -42,7 +43,7 @@ struct NetworkConfig {
   static std::optional<NetworkConfig> Load(std::string* error = nullptr) { return LoadFile(DefaultFile(), error); }
 
   // Empty when usable, else what is wrong (never a value): the pass phrase, both server
-  // addresses and the application identifier are checked.
+  // addresses and the application identifier are checked, and the survey key when given.
   std::string Validate() const;
   std::string ServerUrlBase() const { return isDevelopment ? developmentServerUrl : productionServerUrl; }
   // caFile resolved against dataDir when relative; empty when none is configured.
@@ -70,6 +71,7 @@ struct NetworkConfig {
     visit("twitterAppUrl", self.twitterAppUrl);
     visit("gameIconUrlTemplate", self.gameIconUrlTemplate);
     visit("quosaNetworkUrl", self.quosaNetworkUrl);
+    visit("surveyApiKey", self.surveyApiKey);
   }
 };
 

@@ -46,6 +46,7 @@ std::filesystem::path QuosaGamesConstants::CA_FILE() {
 
 bool QuosaGamesConstants::isDevelopment() { return Settings()->isDevelopment; }
 std::string QuosaGamesConstants::GOOGLE_WEB_CLIENT_ID() { return Settings()->googleWebClientId; }
+std::string QuosaGamesConstants::SURVEY_API_KEY() { return Settings()->surveyApiKey; }
 namespace {
 // Every link may name the server in force through "{server}".
 std::string Link(std::string NetworkConfig::*member) {

@@ -17,8 +17,10 @@
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
 #include "network/screens/MoreGamesBonusController.h"
+#include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/ILocalNotifications.h"
 #include "wire/StringUtils.h"
+#include "network/screens/WithdrawUIController.h"
 
 namespace network {
 
@@ -154,6 +156,8 @@ void UserController::OnCreate() {
   PrepareBuckets();
   // A refresh of the connected games brings the server's points total.
   gamesRefreshed_ = MoreGamesBonusController::OnGamesRefreshedSuccessfully().Connect([this] { updatePointsDisplays(); });
+  // A cash-out takes the whole balance: the labels show it at once.
+  withdrawn_ = WithdrawUIController::OnWithdrawRequested().Connect([this] { updatePointsDisplays(); });
 }
 
 void UserController::Info(const std::string& title, const std::string& body, const char* icon) {

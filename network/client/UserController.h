@@ -100,6 +100,7 @@ class UserController : public engine::Component {
   std::unique_ptr<PointsOutboxSender> sender_;
   engine::InvokeHandle refill_;
   engine::ScopedConnection gamesRefreshed_;
+  engine::ScopedConnection withdrawn_;
 };
 
 }  // namespace network

@@ -28,6 +28,7 @@
 #include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
+#include "network/screens/SurveysAndCashOut.h"
 
 namespace network {
 
@@ -109,6 +110,12 @@ void PackageRoot::RegisterTemplate() {
 //     announcement covers them.
 // 11. "Ads": AdsController (with the UserController it registers points through): the consent and ads switches are set as it wakes, and the mediation
 //     layer starts when the server settings are ready, after the configuration reply.
+// 12. On the canvas of 7, before its popup: the survey offer button, the cash-out page and the survey
+//     SDK's offer wall; the survey controller on "Surveys", a child after the canvas: it waits
+//     for the server settings' ready event, which the start-up's first fetch raises.
+// 10. On the canvas of 7, before its popup: the survey offer button, the cash-out page and the survey
+//     SDK's offer wall; the survey controller on "Surveys", a child after the canvas: it waits
+//     for the server settings' ready event, which the start-up's first fetch raises.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -131,6 +138,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   engine::Ref<engine::Text> pointsLabel = PointsLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
+  BuildSurveysAndCashOut(root, canvas->transform());
   engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
   moreGames.bonus->popupManager = popup;
 

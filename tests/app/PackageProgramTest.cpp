@@ -215,4 +215,45 @@ TEST(PackageProgramTest, TheMoreGamesPageListsTheServersGamesAndTheEmbeddedServe
             std::string::npos)
       << lines;
   EXPECT_EQ(Count(lines, "GET /assets/images/gameicons/"), 0) << lines;
+TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", dump = dir / "ui.json";
+  // The offer wall of the survey stand-in, once the start-up's settings started the surveys.
+  auto wall = RunProgram({"--headless", "--frames", "240", "--debug-page", "offerwall", "--data-dir", data.string(),
+                          "--dump-ui", dump.string()});
+  ASSERT_EQ(wall.exitCode, 0) << wall.output;
+  json ui = json::parse(Read(dump));
+  const json* canvas = CanvasNamed(ui, "PackageCanvas");
+  ASSERT_NE(canvas, nullptr);
+  const json* shown = Child(*Child(*canvas, "OfferWall"), "Wall");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE((*shown)["activeInHierarchy"].get<bool>());
+  EXPECT_NE(ui.dump().find("Your gaming habits"), std::string::npos);
+  EXPECT_TRUE((*Child(*canvas, "SurveyOfferButton"))["activeInHierarchy"].get<bool>());
+
+  // The cash-out page over sample replies: the pending card and the history rows.
+  auto page = RunProgram({"--headless", "--frames", "120", "--debug-page", "cashout-sample", "--data-dir", data.string(),
+                          "--dump-ui", dump.string()});
+  ASSERT_EQ(page.exitCode, 0) << page.output;
+  const std::string text = Read(dump);
+  EXPECT_NE(text.find("0.00012346 BTC"), std::string::npos);
+  EXPECT_NE(text.find("1,234.50 USD"), std::string::npos);
+  EXPECT_NE(text.find("25000"), std::string::npos);
+
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-page", "shop", "--data-dir", data.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find("--debug-page takes offerwall, cashout or cashout-sample"), std::string::npos)
+      << refused.output;
+}
+
+TEST(PackageProgramTest, TheAutoplayTakesOneSurveyFromTheOfferWallWhenAsked) {
+  vktest::TempDir dir;
+  const auto data = dir / "data";
+  auto run = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--autoplay-survey", "--data-dir",
+                         data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "survey: took \"Your gaming habits\" for 150 points"), 1) << run.output;
+  EXPECT_EQ(Count(run.output, "attempt "), 1) << run.output;
+  auto plain = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--data-dir", (dir / "plain").string()});
+  EXPECT_EQ(Count(plain.output, "survey:"), 0) << plain.output;
 }

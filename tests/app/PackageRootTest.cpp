@@ -36,8 +36,14 @@
 #include "network/screens/PackageStartup.h"
 #include "network/screens/PopupManager.h"
 #include "network/screens/SmallMenuUIController.h"
+#include "network/screens/SurveysAndCashOut.h"
+#include "network/screens/WithdrawUIController.h"
+#include "network/ads/SurveyController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 #include "sdk/push/StandInPushMessaging.h"
+#include "sdk/surveys/StandInSurveySdk.h"
+#include "engine/net/HttpClient.h"
+#include "engine/Log.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestNetworkSettings.h"
@@ -152,7 +158,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup", "Ads"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "Surveys", "UserController", "Startup", "Ads"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);
@@ -163,10 +169,12 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label, the small menu and the more-games views below the popup, which starts hidden.
+  // The energy label, the small menu, the more-games views, the survey offer button, the cash-out
+  // page and the offer wall below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MoreGames", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MoreGames", "SurveyOfferButton",
+                                             "WithdrawPage", "OfferWall", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
@@ -259,4 +267,36 @@ TEST_F(PackageRootTest, TheSmallMenuShowsInTheLobbyHidesWhileALevelIsPlayedAndRe
     Unload(level);
     NewRun();  // the next case on the same stores
   }
+}
+
+TEST_F(PackageRootTest, TheCashOutPageAndTheOfferWallOpenFromTheRoot) {
+  auto surveySdk = std::make_shared<sdk::StandInSurveySdk>(sdk::StandInSurveySdk::DefaultSurveys());
+  sdk::ScopedSurveySdk scopedSurveys(surveySdk);
+  Load("Level01");
+  engine_->StepFrames(2);
+  engine::GameObject* root = PackageInstanceKeeper::instance();
+  ASSERT_NE(root, nullptr);
+  auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
+  ASSERT_NE(popup, nullptr);
+  // A guest is told to sign in; the page stays closed.
+  ASSERT_TRUE(network::OpenCashOutPage(*root));
+  EXPECT_TRUE(popup->isShown());
+  EXPECT_EQ(popup->POPUP_TITLE->text, "Not allowed");
+  EXPECT_FALSE(network::FindCashOutPage(*root)->IsOpen());
+  // The start-up's settings start the surveys; these test settings carry no survey key, so the
+  // SDK refuses to start, nothing is offered and the wall stays closed.
+  network::SurveyController* surveys = network::FindSurveyController(*root);
+  ASSERT_NE(surveys, nullptr);
+  EXPECT_EQ(surveys->popupManager.Get(), popup);
+  ASSERT_TRUE(engine_->StepUntil([&] {
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(2));
+    return surveys->hasInitializedSurveys;
+  }));
+  engine_->StepFrames(5);
+  EXPECT_EQ(surveySdk->StartCalls(), 1);
+  EXPECT_FALSE(surveySdk->IsStarted());
+  EXPECT_TRUE(engine_->log().Contains(engine::LogLevel::Error, "surveyApiKey"));
+  EXPECT_TRUE(network::OpenOfferWall(*root));
+  EXPECT_FALSE(surveySdk->IsOfferWallShown());
+  EXPECT_FALSE(surveys->areDisplaysEnabled);
 }

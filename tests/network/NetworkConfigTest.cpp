@@ -64,6 +64,28 @@ TEST(NetworkConfig, TheCommittedFileIsUsable) {
   EXPECT_FALSE(config->isDevelopment);
   EXPECT_EQ(config->developmentServerUrl.find(":5001/"), config->developmentServerUrl.size() - 6);
   EXPECT_EQ(config->productionServerUrl.rfind("https://127.0.0.1:", 0), 0u);  // the local stand-in only
+  EXPECT_EQ(config->surveyApiKey.size(), 36u);
+}
+
+TEST(NetworkConfig, ASurveyKeyOfAnotherFormIsRefusedByName) {
+  struct Case {
+    const char* key;
+    bool usable;
+  };
+  for (const Case& c : {Case{"", true}, Case{"5b1f0c9e-3a7d-4e62-9b8a-2d4c6e8f0a13", true},
+                        Case{"5b1f0c9e-3a7d-4e62-9b8a-2d4c6e8f0a1", false}, Case{"5b1f0c9e3a7d4e629b8a2d4c6e8f0a13", false},
+                        Case{"5b1f0c9e-3a7d-4e62-9b8a-2d4c6e8f0a1z", false}}) {
+    std::string text = R"({"passPhrase":"abc123","productionServerUrl":"https://a/","developmentServerUrl":"https://b/",)"
+                       R"("applicationIdentifier":"org.vorlakin.game","surveyApiKey":")" + std::string(c.key) + "\"}";
+    TempFile file(text);
+    std::string error;
+    auto config = NetworkConfig::LoadFile(file.path(), &error);
+    EXPECT_EQ(config.has_value(), c.usable) << c.key << ": " << error;
+    if (!c.usable) {
+      EXPECT_NE(error.find("surveyApiKey"), std::string::npos) << c.key;
+      EXPECT_EQ(error.find(c.key), std::string::npos) << c.key;
+    }
+  }
 }
 
 TEST(NetworkConfig, TheEnvironmentNamesAnotherFile) {
