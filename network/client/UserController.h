@@ -23,6 +23,8 @@ namespace network {
 class UserController : public engine::Component {
  public:
   using Completed = std::function<void(bool registered, bool doubled)>;
+  // A profile action's answer: succeeded, and the saved account after it (none on failure).
+  using ProfileCompleted = std::function<void(bool succeeded, const std::optional<wire::User>& user)>;
 
   // A message for the package popup (an Info popup without button callbacks).
   struct InfoMessage {
@@ -67,6 +69,13 @@ class UserController : public engine::Component {
 
   void syncPendingPoints();
   void syncOfflinePointsCall();
+
+  // Profile actions. Each shows its own error popups; without a readable saved account it
+  // shows the sign-in popup and never calls back.
+  void setUsername(const std::string& username, ProfileCompleted callback);
+  void setReferral(const std::string& referralUsername, ProfileCompleted callback);
+  // For a guest or an unreadable saved account: the sign-in popup, and true.
+  bool hasAccountErrors();
 
  private:
   PointsUpdateStatus AddToPending(int points, bool isSurvey);

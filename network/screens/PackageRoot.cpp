@@ -6,6 +6,8 @@
 #include "engine/Templates.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/AnimatedPanel.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,11 +18,16 @@
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
+#include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/MainMenuUIController.h"
+#include "network/screens/MainMenuView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
+#include "network/screens/ShareController.h"
 #include "network/screens/SmallMenuUIController.h"
 
 namespace network {
@@ -50,8 +57,8 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
   engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
-                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl>(kTemplateName,
-                                                                                           &PackageRoot::Build);
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl,
+                              AndroidStatusBarController>(kTemplateName, &PackageRoot::Build);
 }
 
 // The root's components wake in hierarchy order, and that order is the package's start:
@@ -65,10 +72,14 @@ void PackageRoot::RegisterTemplate() {
 //     choices reach the game's switches as the root wakes, which is after the first level has
 //     applied the game's own settings; at every later level load the level change re-applies
 //     them after the level's build, so the package's choice is the one in force.
-//  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
+//  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices), and
+//     AndroidStatusBarController, which has nothing to do here.
 //  7. The canvas, drawn over the game's: the energy label, the small menu (its buttons set by
 //     SmallMenuUIController as it is enabled), then the popup (PopupManager with the rating
 //     prompt), last so that it covers everything of the package.
+//     The main menu follows the small menu (the menu button opens it): the profile page with
+//     the switches and links, then the share panel and the full-screen loader; the popup
+//     stays above them.
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
@@ -83,15 +94,28 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* click = root.AddComponent<engine::AudioSource>();
   click->clip = ClickClip();
   click->SetVolume(0.6f);
-  root.AddComponent<HapticAndSoundController>()->soundSource = click;
-  root.AddComponent<OpenAppOrUrl>();
+  auto* switches = root.AddComponent<HapticAndSoundController>();
+  switches->soundSource = click;
+  auto* links = root.AddComponent<OpenAppOrUrl>();
+  root.AddComponent<AndroidStatusBarController>();
 
   engine::GameObject* canvasObject = engine::Ui::CreateElement(kCanvasName, &root.transform());
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
-  menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
-  BuildPopupView(*canvasObject);
+  engine::GameObject* smallMenu = BuildSmallMenu(canvas->transform());
+  menus->smallMenuElements = {smallMenu};
+  MainMenuView mainMenu = BuildMainMenu(canvas->transform(), *switches, *links);
+  menus->solidLoader = mainMenu.loader;
+  if (auto* small = smallMenu->GetComponent<SmallMenuUIController>())
+    if (engine::GameObject* menuButton = small->MenuButton.Get()) {
+      engine::Ref<engine::AnimatedPanel> page(mainMenu.pagePanel);
+      menuButton->GetComponent<engine::Button>()->onClick.AddListener([page] {
+        if (engine::AnimatedPanel* p = page.Get()) p->Show();
+      });
+    }
+  PopupView popup = BuildPopupView(*canvasObject);
+  mainMenu.share->popupManager = popup.manager;
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();

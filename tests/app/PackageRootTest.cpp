@@ -24,6 +24,7 @@
 #include "network/client/AccountManager.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
+#include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
@@ -145,7 +146,8 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
                                                  typeid(network::GameuUIController),
                                                  typeid(engine::AudioSource),
                                                  typeid(network::HapticAndSoundController),
-                                                 typeid(network::OpenAppOrUrl)};
+                                                 typeid(network::OpenAppOrUrl),
+                                                 typeid(network::AndroidStatusBarController)};
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
@@ -160,10 +162,12 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label and the small menu below the popup, which starts hidden.
+  // The energy label, the small menu and the main menu's pages below the popup, which starts
+  // hidden like the pages.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "MainMenu", "ShareController", "SolidLoader",
+                                             "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
