@@ -9,12 +9,16 @@
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/ShareController.h"
+#include "engine/ui/AnimatedPanel.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 
 namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
+  cl.AddString("debug-menu", "PAGE", "open the network's profile page or its share panel (profile or share) over "
+                                     "the lobby, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -52,6 +56,18 @@ bool ShowDebugPopup(network::PopupType type) {
   return true;
 }
 
+bool ShowDebugMenu(const std::string& page) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  auto* share = root->GetComponentInChildren<network::ShareController>(true);
+  if (!share) return false;
+  for (auto* panel : root->GetComponentsInChildren<engine::AnimatedPanel>(true))
+    if (panel->gameObject()->name == "MainMenu") panel->ShowImmediate();
+  // The share panel checks the account as its invite button does (a popup says what is missing).
+  if (page == "share") share->ShowSharePopup();
+  return true;
+}
+
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
   engine.Service<game::LevelSceneHooks>().Add([](const game::BuiltLevelScene& level) {
@@ -59,6 +75,17 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
+  if (cl.Given("debug-menu")) {
+    const std::string page = cl.String("debug-menu");
+    if (page != "profile" && page != "share") {
+      error = "--debug-menu takes profile or share";
+      return false;
+    }
+    auto shown = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [shown, page] {
+      if (!*shown) *shown = ShowDebugMenu(page);
+    });
+  }
   if (!cl.Given("debug-popup")) return true;
   auto type = DebugPopupType(cl.String("debug-popup"));
   if (!type) {

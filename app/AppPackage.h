@@ -11,7 +11,7 @@
 
 namespace app {
 
-// --debug-popup TYPE.
+// --debug-popup TYPE and --debug-menu PAGE.
 void AddPackageOptions(engine::CommandLine& commandLine);
 // "rating", "info" or "question"; nothing for anything else.
 std::optional<network::PopupType> DebugPopupType(const std::string& name);
@@ -23,6 +23,9 @@ void InstallDeviceServices();
 // inactive root in every level scene, after the installer; with --debug-popup, the test popup
 // once the root is alive. False, with the reason in error, for a --debug-popup type it does not know.
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
+// Opens the main menu's profile page, and for "share" its share panel, on the registered root;
+// false while there is no root yet.
+bool ShowDebugMenu(const std::string& page);
 // Shows the test popup of a type on the registered root; false while there is no root yet.
 bool ShowDebugPopup(network::PopupType type);
 
