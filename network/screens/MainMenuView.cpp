@@ -28,10 +28,19 @@ using engine::Vec2;
 namespace {
 
 // A row of a vertical layout; height 0 takes the height of what it holds.
+GameObject* Filled(GameObject* row);
 GameObject* Row(const std::string& name, Transform* parent, float height) {
   GameObject* go = engine::Ui::CreateElement(name, parent);
   if (height > 0) ui::SetHeight(go, height);
   return go;
+}
+
+engine::HorizontalLayoutGroup* Line(GameObject* go, float spacing);
+
+// A row whose one child fills it.
+GameObject* Filled(GameObject* row) {
+  Line(row, 0);
+  return row;
 }
 
 engine::VerticalLayoutGroup* Column(GameObject* go, float spacing) {
@@ -111,7 +120,7 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
   ui::AddLabel(Row("SignUpText", &signUp->transform(), 130),
                "Sign in to keep your Game Points, sync them between games, invite friends and cash out.", 40);
   engine::Ref<MainMenuUIController> self(&page);
-  FeedbackButton("SignInButton", &Row("SignInRow", &signUp->transform(), 110)->transform(), "SIGN IN", ui::kGreen,
+  FeedbackButton("SignInButton", &Filled(Row("SignInRow", &signUp->transform(), 110))->transform(), "SIGN IN", ui::kGreen,
                  switches, [self] {
                    if (MainMenuUIController* p = self.Get()) p->OpenSignIn();
                  });
@@ -119,8 +128,8 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
   GameObject* profile = Row("SignedUpProfile", content, 0);
   Column(profile, 8);
   page.signedUpProfile = profile;
-  page.email = LeftLabel("Email", &Row("EmailRow", &profile->transform(), 64)->transform(), "", 42);
-  page.username = LeftLabel("Username", &Row("UsernameRow", &profile->transform(), 64)->transform(), "", 46,
+  page.email = LeftLabel("Email", &Filled(Row("EmailRow", &profile->transform(), 64))->transform(), "", 42);
+  page.username = LeftLabel("Username", &Filled(Row("UsernameRow", &profile->transform(), 64))->transform(), "", 46,
                             engine::FontStyle::Bold);
   GameObject* invitedBy = Row("InvitedBy", &profile->transform(), 60);
   Line(invitedBy, 10);
@@ -156,9 +165,10 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
 void BuildSwitches(Transform* content, HapticAndSoundController& switches) {
   auto switchRow = [&](const std::string& name, const std::string& caption, void (HapticAndSoundController::*toggle)()) {
     GameObject* row = Row(name, content, 90);
-    Line(row, 20);
-    LeftLabel("Caption", &row->transform(), caption, 44);
+    Line(row, 20)->childForceExpandWidth = false;
+    LeftLabel("Caption", &row->transform(), caption, 44)->gameObject()->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
     engine::Slider* slider = Switch("Switch", &row->transform());
+    slider->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 200;
     slider->onValueChanged.AddPersistentCall(&switches, toggle);
     return slider;
   };
@@ -252,7 +262,7 @@ MainMenuView BuildMainMenu(Transform& canvas, HapticAndSoundController& switches
 
   view.sharePanel = BuildSharePanel(canvas, view, switches);
   engine::Ref<ShareController> share(view.share);
-  FeedbackButton("InviteButton", &Row("InviteRow", c, 110)->transform(), "INVITE FRIENDS", ui::kGreen, switches, [share] {
+  FeedbackButton("InviteButton", &Filled(Row("InviteRow", c, 110))->transform(), "INVITE FRIENDS", ui::kGreen, switches, [share] {
     if (ShareController* s = share.Get()) s->ShowSharePopup();
   });
   BuildSwitches(c, switches);

@@ -57,6 +57,7 @@ engine::LayoutElement* SetHeight(engine::GameObject* go, float height) {
   auto* element = go->AddComponent<engine::LayoutElement>();
   element->preferredHeight = height;
   element->minHeight = height;
+  element->flexibleHeight = 0;  // the row keeps its height when the page has room to spare
   return element;
 }
 
