@@ -267,6 +267,9 @@ MainMenuView BuildMainMenu(Transform& canvas, HapticAndSoundController& switches
   });
   BuildSwitches(c, switches);
   BuildLinks(c, switches, links);
+  view.debugRow = Row("DebugRow", c, 90);
+  Line(view.debugRow, 12);
+  view.debugRow->SetActive(QuosaGamesConstants::isDevelopment());
 
   view.loader = BuildLoader(canvas);
   return view;

@@ -25,6 +25,7 @@ struct MainMenuView {
   engine::GameObject* sharePanel = nullptr;
   ShareController* share = nullptr;
   engine::AnimatedPanel* loader = nullptr;  // the full-screen loader
+  engine::GameObject* debugRow = nullptr;   // the page's row for debug buttons; inactive unless in development
 };
 
 // switches and links are the root's; their switches and buttons are bound here.

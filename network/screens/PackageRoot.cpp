@@ -25,6 +25,7 @@
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PackageUiParts.h"
 #include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/ShareController.h"
@@ -114,6 +115,11 @@ void PackageRoot::Build(engine::GameObject& root) {
         if (engine::AnimatedPanel* p = page.Get()) p->Show();
       });
     }
+  // The development build's stand-in for a level change.
+  engine::GameObject* next = engine::Ui::CreateElement("NextLevelDebugButton", &mainMenu.debugRow->transform());
+  engine::Button* nextButton = ui::AddButton(next, "NEXT LEVEL (DEBUG)", ui::kGrey, 34);
+  nextButton->onClick.AddPersistentCall(menus, &GameuUIController::GoNextLevelDebug);
+  nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   PopupView popup = BuildPopupView(*canvasObject);
   mainMenu.share->popupManager = popup.manager;
 

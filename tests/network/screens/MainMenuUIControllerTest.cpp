@@ -172,6 +172,17 @@ TEST_F(MainMenuTest, TheSwitchesAndLinksOfThePageReachTheRootsControllers) {
   EXPECT_EQ(platform_.OpenedLinks(), (std::vector<std::string>{QuosaGamesConstants::HELP_PAGE_URL()}));
 }
 
+TEST_F(MainMenuTest, TheDebugRowShowsOnlyInADevelopmentDeployment) {
+  EXPECT_FALSE(view_.debugRow->activeSelf());
+  testsupport::ScopedNetworkSettings development([] {
+    NetworkConfig c = testsupport::TestNetworkConfig();
+    c.isDevelopment = true;
+    return c;
+  }());
+  Build();
+  EXPECT_TRUE(view_.debugRow->activeSelf());
+}
+
 class ShareTest : public MainMenuTest {
  protected:
   struct Popup {
