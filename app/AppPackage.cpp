@@ -17,8 +17,8 @@ namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
-  cl.AddString("debug-menu", "PAGE", "open the network's profile page or its share panel (profile or share) over "
-                                     "the lobby, for screenshots");
+  cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
+                                     "share or sheet) over the lobby, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -64,7 +64,8 @@ bool ShowDebugMenu(const std::string& page) {
   for (auto* panel : root->GetComponentsInChildren<engine::AnimatedPanel>(true))
     if (panel->gameObject()->name == "MainMenu") panel->ShowImmediate();
   // The share panel checks the account as its invite button does (a popup says what is missing).
-  if (page == "share") share->ShowSharePopup();
+  if (page == "share" || page == "sheet") share->ShowSharePopup();
+  if (page == "sheet") share->Share();
   return true;
 }
 
@@ -77,8 +78,8 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
   });
   if (cl.Given("debug-menu")) {
     const std::string page = cl.String("debug-menu");
-    if (page != "profile" && page != "share") {
-      error = "--debug-menu takes profile or share";
+    if (page != "profile" && page != "share" && page != "sheet") {
+      error = "--debug-menu takes profile, share or sheet";
       return false;
     }
     auto shown = std::make_shared<bool>(false);

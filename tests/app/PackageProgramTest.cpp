@@ -219,7 +219,7 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
   sam.InvitedBy = "frodo_b";
   sam.NumberOfRefferals = 3;
   SeedAccount(data, sam);
-  for (const char* page : {"profile", "share"}) {
+  for (const char* page : {"profile", "share", "sheet"}) {
     SCOPED_TRACE(page);
     const auto shot = dir / (std::string(page) + ".png"), dump = dir / (std::string(page) + ".json");
     auto run = RunProgram({"--screenshot", shot.string(), "--debug-menu", page, "--data-dir", data.string(),
@@ -240,8 +240,15 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
     const json* share = Child(*Child(*canvas, "ShareController"), "SharePanel");
     ASSERT_NE(share, nullptr);
     EXPECT_EQ((*share)["activeInHierarchy"].get<bool>(), std::string(page) == "share");
+    // Sharing closes the panel and shows the desktop's share sheet with the invitation.
+    const json* sheet = CanvasNamed(ui, "ShareSheet");
+    ASSERT_EQ(sheet != nullptr, std::string(page) == "sheet");
+    if (sheet) {
+      EXPECT_NE(sheet->dump().find("Earn more together!"), std::string::npos);
+      EXPECT_NE(sheet->dump().find("?ref=samwise"), std::string::npos);
+    }
   }
   auto refused = RunProgram({"--headless", "--frames", "1", "--debug-menu", "sideways", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-menu takes profile or share"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("--debug-menu takes profile, share or sheet"), std::string::npos) << refused.output;
 }
