@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Controls.h"
 #include "game/scenes/LevelSceneHooks.h"
 #include "network/ads/SurveyController.h"
@@ -16,6 +17,7 @@
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/ShareController.h"
 #include "network/screens/SurveysAndCashOut.h"
 #include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
@@ -32,6 +34,8 @@ void AddPackageOptions(engine::CommandLine& cl) {
                "saved account) or cashout-sample (the page over sample replies, without the sign-in checks)");
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
+  cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
+                                     "share or sheet) over the lobby, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -190,6 +194,18 @@ class SurveyBot {
   int waited_ = 0;
 };
 }  // namespace
+bool ShowDebugMenu(const std::string& page) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  auto* share = root->GetComponentInChildren<network::ShareController>(true);
+  if (!share) return false;
+  for (auto* panel : root->GetComponentsInChildren<engine::AnimatedPanel>(true))
+    if (panel->gameObject()->name == "MainMenu") panel->ShowImmediate();
+  // The share panel checks the account as its invite button does (a popup says what is missing).
+  if (page == "share" || page == "sheet") share->ShowSharePopup();
+  if (page == "sheet") share->Share();
+  return true;
+}
 
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
@@ -223,6 +239,17 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     auto done = std::make_shared<bool>(false);
     engine.AddSystem(engine::SystemPhase::FrameStart, [bot, done] {
       if (!*done) *done = bot->Step();
+    });
+  }
+  if (cl.Given("debug-menu")) {
+    const std::string page = cl.String("debug-menu");
+    if (page != "profile" && page != "share" && page != "sheet") {
+      error = "--debug-menu takes profile, share or sheet";
+      return false;
+    }
+    auto shown = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [shown, page] {
+      if (!*shown) *shown = ShowDebugMenu(page);
     });
   }
   if (!cl.Given("debug-popup")) return true;

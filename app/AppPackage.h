@@ -24,6 +24,9 @@ void InstallDeviceServices();
 // once the root is alive; with --debug-more-games, the more-games page opened once it is.
 // False, with the reason in error, for a --debug-popup type it does not know.
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
+// Opens the main menu's profile page, for "share" its share panel, and for "sheet" shares from
+// it (the share sheet shows), on the registered root; false while there is no root yet.
+bool ShowDebugMenu(const std::string& page);
 // Shows the test popup of a type on the registered root; false while there is no root yet.
 bool ShowDebugPopup(network::PopupType type);
 

@@ -136,6 +136,7 @@ class Engine : private RunStates {
   void SetPaused(bool paused);
   void SetFocused(bool focused);
   bool paused() const { return paused_; }
+  bool focused() const { return focused_; }
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
   // Runs OnQuit on every component, then destroys every scene with their hooks.

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/RunState.h"
 #include "engine/Spawn.h"
 #include "engine/Url.h"
+#include "engine/ui/ShareSheetPanel.h"
 
 #ifndef VK_VERSION
 #define VK_VERSION "0.0.0"
@@ -22,6 +24,7 @@ struct PlatformRecorder::State {
   std::vector<PlatformCall> calls;
   bool failLinks = false;
   bool logCalls = false;
+  std::vector<std::string> installedSchemes;  // lower case
 };
 
 namespace {
@@ -40,13 +43,25 @@ std::shared_ptr<PlatformRecorder::State> Recorder() {
   return gRecorder;
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // Returns true when the call went to a recorder (and so must not reach the desktop).
-bool Record(PlatformCall call, bool* linkFails = nullptr) {
+// appScheme: an app link's scheme; the call is accepted when the recorder has that app.
+bool Record(PlatformCall call, bool* linkFails = nullptr, const std::string* appScheme = nullptr,
+            bool* appTaken = nullptr) {
   auto recorder = Recorder();
   if (!recorder) return false;
   std::string line;
   {
     std::lock_guard lock(recorder->mutex);
+    if (appScheme)
+      for (const auto& installed : recorder->installedSchemes)
+        if (installed == *appScheme) call.accepted = true;
+    if (appTaken) *appTaken = call.accepted;
     if (linkFails) *linkFails = recorder->failLinks;
     if (recorder->logCalls) line = PlatformRecorder::Describe(call);
     recorder->calls.push_back(std::move(call));
@@ -92,6 +107,16 @@ std::string SchemeForLog(std::string_view url) {
   return std::string(url.substr(0, colon));
 }
 
+// A link into an app: a well-formed scheme other than http and https, followed by "://"
+// ("fb://page/1", "tg://resolve?domain=x"). Its scheme in lower case, or empty.
+std::string AppScheme(std::string_view url) {
+  const std::string scheme = SchemeForLog(url);
+  if (scheme == "none" || url.substr(scheme.size(), 3) != "://") return {};
+  std::string lower = Lower(scheme);
+  if (lower == "http" || lower == "https") return {};
+  return lower;
+}
+
 // The first web address in a text, as its host.
 std::string HostInText(std::string_view text) {
   for (std::string_view scheme : {"https://", "http://"})
@@ -128,6 +153,19 @@ void Platform::SetScreenSize(ScreenSize size) {
 bool Platform::OpenLink(const std::string& url) {
   bool accepted = IsAbsoluteWebUrl(url);
   bool linkFails = false;
+  const std::string appScheme = accepted ? std::string() : AppScheme(url);
+  if (!appScheme.empty()) {
+    // No app on this desktop opens links: declining one is the normal way, and the caller's
+    // web page follows. A recorder's "installed" app takes it, and the game loses focus.
+    bool taken = false;
+    Record({PlatformCallKind::OpenLink, url, {}, false}, nullptr, &appScheme, &taken);
+    if (!taken) {
+      Log::Info("Declined an app link (scheme \"" + appScheme + "\"): no app opens links here");
+      return false;
+    }
+    if (Engine* engine = Engine::CurrentOrNull()) engine->SetFocused(false);
+    return true;
+  }
   bool recorded = Record({PlatformCallKind::OpenLink, url, {}, accepted}, &linkFails);
   if (!accepted) {
     // Only the scheme goes to the log: the rest of an address may carry a query or a user's data.
@@ -144,7 +182,9 @@ bool Platform::OpenStorePage(const std::string& packageName) {
   bool accepted = IsValidPackageName(packageName);
   Record({PlatformCallKind::OpenStorePage, packageName, {}, accepted});
   if (!accepted) {
-    Log::Error("Refused to open the store page of an invalid package name: \"" + ForLog(packageName) + "\"");
+    // Not the name itself: a refused one may carry anything, a query included.
+    Log::Error("Refused to open the store page of an invalid package name (" + std::to_string(packageName.size()) +
+               " bytes)");
     return false;
   }
   return OpenLink(std::string(kStorePageBase) + packageName);
@@ -181,7 +221,13 @@ std::string Platform::ClipboardText() {
 }
 
 void Platform::ShareText(const std::string& title, const std::string& text) {
-  if (Record({PlatformCallKind::Share, text, title, true})) return;
+  const bool recorded = Record({PlatformCallKind::Share, text, title, true});
+  if (Engine::CurrentOrNull() && RunStates::Current()) {
+    ShareSheetPanel::Show(title, text);
+    return;
+  }
+  // No engine to draw a sheet: the text goes to the clipboard instead.
+  if (recorded) return;
   SetClipboardText(text);
   Log::Info("Share \"" + ForLog(title) + "\": the text is on the clipboard");
 }
@@ -228,6 +274,11 @@ void PlatformRecorder::FailOpeningLinks(bool fail) {
   state_->failLinks = fail;
 }
 
+void PlatformRecorder::InstallApp(const std::string& scheme) {
+  std::lock_guard lock(state_->mutex);
+  state_->installedSchemes.push_back(Lower(scheme));
+}
+
 void PlatformRecorder::LogCalls(bool log) {
   std::lock_guard lock(state_->mutex);
   state_->logCalls = log;
@@ -237,6 +288,8 @@ std::string PlatformRecorder::Describe(const PlatformCall& call) {
   const std::string refused = call.accepted ? "" : " (refused)";
   switch (call.kind) {
     case PlatformCallKind::OpenLink: {
+      if (std::string app = AppScheme(call.argument); !app.empty())
+        return "link recorded: app link " + ForLog(app) + (call.accepted ? " (taken by the app)" : " (declined)");
       std::string host = HostOf(call.argument);
       return "link recorded: web page " + (host.empty() ? std::string("without a host") : host) + refused;
     }

@@ -35,7 +35,9 @@ class Platform {
   static void SetScreenSize(ScreenSize size);  // the window's owner reports its size
 
   // Opens an absolute http or https URL in the browser ("xdg-open" with an argument vector).
-  // Anything else is refused with an error in the log. False when refused or not started.
+  // A link into an app ("fb://...", "tg://...") is declined with an info line, as no app here
+  // opens links; anything else is refused with an error line that names only its scheme.
+  // False when declined, refused or not started.
   static bool OpenLink(const std::string& url);
   // Opens the store page of a valid package name; refuses (and logs) any other name.
   static bool OpenStorePage(const std::string& packageName);
@@ -47,7 +49,9 @@ class Platform {
 
   static void SetClipboardText(const std::string& text);
   static std::string ClipboardText();
-  // No share sheet on the desktop: the text goes to the clipboard and the log says so.
+  // The desktop's share sheet: a panel with the title and the text (ShareSheetPanel), which
+  // can copy the text. Without a running engine the text goes to the clipboard instead (not
+  // while recorded). Main thread only.
   static void ShareText(const std::string& title, const std::string& text);
 
   static BuildKind Build();
@@ -71,6 +75,9 @@ class PlatformRecorder {
   std::vector<std::string> OpenedLinks() const;  // accepted OpenLink URLs, in order
   // Makes accepted links fail to open, as when no browser can be started.
   void FailOpeningLinks(bool fail);
+  // An "installed" app: its links (by scheme, "fb") are taken, and the current engine loses
+  // focus as the app comes to the front.
+  void InstallApp(const std::string& scheme);
   void LogCalls(bool log);
   void Clear();
 

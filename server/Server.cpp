@@ -22,6 +22,7 @@
 #include "server/Schema.h"
 #include "server/ServerContext.h"
 #include "server/Sessions.h"
+#include "server/SitePages.h"
 #include "server/TlsFiles.h"
 
 namespace server {
@@ -117,6 +118,18 @@ struct Server::Impl {
     res.set_content(std::string(icon->begin(), icon->end()), "image/png");
   }
 
+  // The site's plain pages: no envelope and no session.
+  bool ServeSitePage(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+    std::optional<std::string> ref;
+    if (req.has_param("ref")) ref = req.get_param_value("ref");
+    auto page = SitePageFor(path, ref);
+    if (!page) return false;
+    res.status = page->status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page->html, kSitePageContentType);
+    return true;
+  }
+
   // Forced replies answer instead of the route; true when one did. loseReply: the route runs,
   // then its reply is replaced. holdReply: the route runs, then its reply waits that long.
   bool ApplyForced(const std::string& path, httplib::Response& res, bool& loseReply,
@@ -163,6 +176,7 @@ struct Server::Impl {
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
     std::string path = Router::Lower(req.path.size() > 1 && req.path[0] == '/' ? req.path.substr(1) : std::string());
+    if (req.method == "GET" && ServeSitePage(path, req, res)) return;
     if (req.method == "GET" && path.rfind(kIconFolder, 0) == 0 && path.size() > std::string_view(kIconFolder).size() + 4 &&
         path.ends_with(".png")) {
       ServeIcon(path, res);

@@ -82,6 +82,7 @@ class UserController : public engine::Component {
   void syncPendingPoints();
   void syncOfflinePointsCall();
 
+
  private:
   PointsUpdateStatus AddToPending(int points, bool isSurvey);
   PointsUpdateStatus StoreInPending(int points, bool isSurvey, bool notifyOnly);

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/RunState.h"
+#include "engine/ui/AnimatedPanel.h"
 #include "game/screens/LobbyWindow.h"
 #include "network/screens/PackageInstanceKeeper.h"
 
@@ -11,6 +12,13 @@ namespace {
 struct MenuRun {
   engine::Event<bool> onMenuEnabled;
 };
+engine::Routine DebugLevelChange(engine::Ref<GameuUIController> self) {
+  co_await engine::WaitSeconds(GameuUIController::kDebugLevelSeconds);
+  if (GameuUIController* controller = self.Get()) {
+    if (engine::AnimatedPanel* loader = controller->solidLoader.Get()) loader->Hide();
+    controller->SetMenu(true);
+  }
+}
 }  // namespace
 
 engine::Event<bool>& GameuUIController::OnMenuEnabled() { return engine::RunState<MenuRun>().onMenuEnabled; }
@@ -29,6 +37,12 @@ void GameuUIController::SetMenu(bool shown) {
   for (const auto& element : smallMenuElements)
     if (engine::GameObject* go = element.Get()) go->SetActive(shown);
   OnMenuEnabled().Raise(shown);
+}
+
+void GameuUIController::GoNextLevelDebug() {
+  if (engine::AnimatedPanel* loader = solidLoader.Get()) loader->Show();
+  SetMenu(false);
+  StartRoutine(DebugLevelChange(engine::Ref<GameuUIController>(this)));
 }
 
 }  // namespace network

@@ -7,10 +7,12 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Routine.h"
 
 namespace engine {
+class AnimatedPanel;
 class GameObject;
-}
+}  // namespace engine
 
 namespace network {
 
@@ -18,11 +20,17 @@ class GameuUIController : public engine::Component {
  public:
   // Scene data: the small menu's elements, shown and hidden together.
   std::vector<engine::Ref<engine::GameObject>> smallMenuElements;
+  // Scene data: the full-screen loader panel; may be empty.
+  engine::Ref<engine::AnimatedPanel> solidLoader;
+  static constexpr double kDebugLevelSeconds = 5.0;
 
   // Raised with the small menu's new visibility. One per run.
   static engine::Event<bool>& OnMenuEnabled();
 
   void SetMenu(bool shown);
+  // A debug button's stand-in for a level change: the loader covers the package and the small
+  // menu hides for five seconds of game time, then both come back as they were.
+  void GoNextLevelDebug();
 
   void OnCreate() override;
 };

@@ -6,6 +6,8 @@
 #include "engine/Templates.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/AnimatedPanel.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -15,18 +17,23 @@
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
+#include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
 #include "network/screens/ImageDownloader.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/MainMenuUIController.h"
+#include "network/screens/MainMenuView.h"
 #include "network/screens/MoreGamesBonusController.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PackageUiParts.h"
 #include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
+#include "network/screens/ShareController.h"
 #include "network/screens/SmallMenuUIController.h"
 #include "network/screens/SurveysAndCashOut.h"
 
@@ -80,7 +87,8 @@ std::shared_ptr<const engine::AudioClip> ClickClip() {
 void PackageRoot::RegisterTemplate() {
   if (engine::Templates::Has(kTemplateName)) return;
   engine::Templates::Register<KeepAcrossScenes, PushMessagingController, NotificationController, GameuUIController,
-                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, ImageDownloader>(
+                              engine::AudioSource, HapticAndSoundController, OpenAppOrUrl, AndroidStatusBarController,
+                              ImageDownloader>(
       kTemplateName, &PackageRoot::Build);
 }
 
@@ -95,27 +103,25 @@ void PackageRoot::RegisterTemplate() {
 //     choices reach the game's switches as the root wakes, which is after the first level has
 //     applied the game's own settings; at every later level load the level change re-applies
 //     them after the level's build, so the package's choice is the one in force.
-//  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices).
-//  7. The canvas, drawn over the game's: the energy label, the points label, the small menu (its buttons set by
-//     SmallMenuUIController as it is enabled), then the popup (PopupManager with the rating
-//     prompt), last so that it covers everything of the package.
+//  6. OpenAppOrUrl, for the menu's link buttons (it hears focus and pause notices),
+//     AndroidStatusBarController, which has nothing to do here, and ImageDownloader: the stored
+//     icons load as it wakes, before the more-games list asks for any on its first frame.
+//  7. The canvas, drawn over the game's: the energy label, the points label, the small menu
+//     (its buttons set by SmallMenuUIController as it is enabled); the main menu (the menu
+//     button opens it: the profile page with the switches and links, then the share panel and
+//     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
+//     survey offer button, the cash-out page and the survey SDK's offer wall; then the popup
+//     (PopupManager with the rating prompt), last so that it covers everything of the package.
+//     The survey controller sits on "Surveys", a child after the canvas: it waits for the
+//     server settings' ready event, which the start-up's first fetch raises.
 //  8. "UserController": the EnergyUIController over the account store's energy, then the
 //     UserController, its messages on the popup, its total on the points label and its
 //     energy refreshes on the energy view (its request loader is filled by the sign-in pages).
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
-// 10. ImageDownloader (on the root, after OpenAppOrUrl): the stored icons load as it wakes,
-//     before the more-games list asks for any on its first frame. The more-games page, its
-//     bonus panel and the bonus pop-in sit on the canvas before the popup, so the bonus
-//     announcement covers them.
-// 11. "Ads": AdsController (with the UserController it registers points through): the consent and ads switches are set as it wakes, and the mediation
-//     layer starts when the server settings are ready, after the configuration reply.
-// 12. On the canvas of 7, before its popup: the survey offer button, the cash-out page and the survey
-//     SDK's offer wall; the survey controller on "Surveys", a child after the canvas: it waits
-//     for the server settings' ready event, which the start-up's first fetch raises.
-// 10. On the canvas of 7, before its popup: the survey offer button, the cash-out page and the survey
-//     SDK's offer wall; the survey controller on "Surveys", a child after the canvas: it waits
-//     for the server settings' ready event, which the start-up's first fetch raises.
+// 10. "Ads": AdsController (with the UserController it registers points through): the consent
+//     and ads switches are set as it wakes, and the mediation layer starts when the server
+//     settings are ready, after the configuration reply.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -127,8 +133,10 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* click = root.AddComponent<engine::AudioSource>();
   click->clip = ClickClip();
   click->SetVolume(0.6f);
-  root.AddComponent<HapticAndSoundController>()->soundSource = click;
-  root.AddComponent<OpenAppOrUrl>();
+  auto* switches = root.AddComponent<HapticAndSoundController>();
+  switches->soundSource = click;
+  auto* links = root.AddComponent<OpenAppOrUrl>();
+  root.AddComponent<AndroidStatusBarController>();
   root.AddComponent<ImageDownloader>();
 
   engine::GameObject* canvasObject = engine::Ui::CreateElement(kCanvasName, &root.transform());
@@ -136,11 +144,27 @@ void PackageRoot::Build(engine::GameObject& root) {
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   engine::Ref<engine::Text> pointsLabel = PointsLabel(&canvas->transform());
-  menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
+  engine::GameObject* smallMenu = BuildSmallMenu(canvas->transform());
+  menus->smallMenuElements = {smallMenu};
+  MainMenuView mainMenu = BuildMainMenu(canvas->transform(), *switches, *links);
+  menus->solidLoader = mainMenu.loader;
+  if (auto* small = smallMenu->GetComponent<SmallMenuUIController>())
+    if (engine::GameObject* menuButton = small->MenuButton.Get()) {
+      engine::Ref<engine::AnimatedPanel> page(mainMenu.pagePanel);
+      menuButton->GetComponent<engine::Button>()->onClick.AddListener([page] {
+        if (engine::AnimatedPanel* p = page.Get()) p->Show();
+      });
+    }
+  // The development build's stand-in for a level change.
+  engine::GameObject* next = engine::Ui::CreateElement("NextLevelDebugButton", &mainMenu.debugRow->transform());
+  engine::Button* nextButton = ui::AddButton(next, "NEXT LEVEL (DEBUG)", ui::kGrey, 34);
+  nextButton->onClick.AddPersistentCall(menus, &GameuUIController::GoNextLevelDebug);
+  nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
   BuildSurveysAndCashOut(root, canvas->transform());
   engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
   moreGames.bonus->popupManager = popup;
+  mainMenu.share->popupManager = popup;
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Stores.h"
+#include "network/client/AccountManager.h"
 #include "network/client/GameSettings.h"
 #include "network/client/NetworkConfig.h"
 #include "tests/support/ProgramRun.h"
@@ -256,4 +257,67 @@ TEST(PackageProgramTest, TheAutoplayTakesOneSurveyFromTheOfferWallWhenAsked) {
   EXPECT_EQ(Count(run.output, "attempt "), 1) << run.output;
   auto plain = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--data-dir", (dir / "plain").string()});
   EXPECT_EQ(Count(plain.output, "survey:"), 0) << plain.output;
+namespace {
+// A signed-in account in the device's stores, written as the package writes it.
+void SeedAccount(const std::filesystem::path& data, const wire::User& user) {
+  auto config = network::NetworkConfig::Load();
+  ASSERT_TRUE(config);
+  testsupport::ScopedNetworkSettings settings(*config);
+  engine::TestEngine engine;
+  ASSERT_TRUE(engine::Stores::Open(data));
+  ASSERT_TRUE(network::AccountManager::saveLocalAccountData(user));
+}
+
+// With VK_SHOTS_DIR set, a screenshot is kept there for people to look at.
+void KeepShot(const std::filesystem::path& shot) {
+  if (const char* dir = std::getenv("VK_SHOTS_DIR")) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::copy_file(shot, std::filesystem::path(dir) / shot.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  }
+}
+}  // namespace
+
+TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheSharePanel) {
+  vktest::TempDir dir;
+  const auto data = dir / "data";
+  wire::User sam;
+  sam.Email = "sam@vorlakin.test";
+  sam.Username = "samwise";
+  sam.InvitedBy = "frodo_b";
+  sam.NumberOfRefferals = 3;
+  SeedAccount(data, sam);
+  for (const char* page : {"profile", "share", "sheet"}) {
+    SCOPED_TRACE(page);
+    const auto shot = dir / (std::string(page) + ".png"), dump = dir / (std::string(page) + ".json");
+    auto run = RunProgram({"--screenshot", shot.string(), "--debug-menu", page, "--data-dir", data.string(),
+                           "--dump-ui", dump.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Read(shot).substr(1, 3), "PNG");
+    KeepShot(shot);
+    json ui = json::parse(Read(dump));
+    const json* canvas = CanvasNamed(ui, "PackageCanvas");
+    ASSERT_NE(canvas, nullptr);
+    const json* menu = Child(*canvas, "MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE((*menu)["activeInHierarchy"].get<bool>());
+    const std::string shown = menu->dump();
+    EXPECT_NE(shown.find("sam@vorlakin.test"), std::string::npos);
+    EXPECT_NE(shown.find("@samwise"), std::string::npos);
+    EXPECT_NE(shown.find("@frodo_b"), std::string::npos);
+    const json* share = Child(*Child(*canvas, "ShareController"), "SharePanel");
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ((*share)["activeInHierarchy"].get<bool>(), std::string(page) == "share");
+    // Sharing closes the panel and shows the desktop's share sheet with the invitation.
+    const json* sheet = CanvasNamed(ui, "ShareSheet");
+    ASSERT_EQ(sheet != nullptr, std::string(page) == "sheet");
+    if (sheet) {
+      EXPECT_NE(sheet->dump().find("Earn more together!"), std::string::npos);
+      EXPECT_NE(sheet->dump().find("?ref=samwise"), std::string::npos);
+    }
+  }
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-menu", "sideways", "--data-dir", data.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find("--debug-menu takes profile, share or sheet"), std::string::npos) << refused.output;
 }

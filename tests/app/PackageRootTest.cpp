@@ -25,6 +25,7 @@
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
+#include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
@@ -154,6 +155,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
                                                  typeid(engine::AudioSource),
                                                  typeid(network::HapticAndSoundController),
                                                  typeid(network::OpenAppOrUrl),
+                                                 typeid(network::AndroidStatusBarController),
                                                  typeid(network::ImageDownloader)};
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
@@ -169,12 +171,13 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label, the small menu, the more-games views, the survey offer button, the cash-out
-  // page and the offer wall below the popup, which starts hidden.
+  // The energy label, the small menu, the main menu's pages, the more-games views, the survey
+  // offer button, the cash-out page and the offer wall below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MoreGames", "SurveyOfferButton",
-                                             "WithdrawPage", "OfferWall", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MainMenu", "ShareController",
+                                             "SolidLoader", "MoreGames", "SurveyOfferButton", "WithdrawPage",
+                                             "OfferWall", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/ShareSheetPanel.h"
+#include "engine/ui/Text.h"
 #include "engine/Platform.h"
 #include "engine/Spawn.h"
 #include "tests/support/TestEngine.h"
@@ -101,15 +107,25 @@ TEST(Platform, LinksAreRecordedAndRefusedOnesLogged) {
   ASSERT_EQ(log->Count(LogLevel::Error), 1u);
   EXPECT_EQ(log->Texts(LogLevel::Error)[0].find('\n'), std::string::npos) << "refused input stays on one log line";
 
-  // An app link is refused and logged by its scheme alone: the rest may carry a query or user data.
+  // Refused links are logged by their scheme alone: the rest may carry a query or user data.
+  EXPECT_FALSE(Platform::OpenLink("https://user:secret-pass@quosa.example/help?token=secret-value"));
+  EXPECT_FALSE(Platform::OpenLink("javascript:alert('secret-value')"));
+  ASSERT_EQ(log->Count(LogLevel::Error), 3u);
+  EXPECT_NE(log->Texts(LogLevel::Error)[1].find("\"https\""), std::string::npos);
+  EXPECT_NE(log->Texts(LogLevel::Error)[2].find("\"javascript\""), std::string::npos);
+  for (const auto& line : log->Texts(LogLevel::Error)) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+
+  // An app link is declined as the normal way of this platform: an info line by its scheme,
+  // no error, so the caller's web page follows without a fault in the log.
   EXPECT_FALSE(Platform::OpenLink("fb://profile/123?token=secret-value"));
-  ASSERT_EQ(log->Count(LogLevel::Error), 2u);
-  EXPECT_NE(log->Texts(LogLevel::Error)[1].find("\"fb\""), std::string::npos);
-  EXPECT_EQ(log->Texts(LogLevel::Error)[1].find("secret"), std::string::npos);
+  EXPECT_EQ(log->Count(LogLevel::Error), 3u);
+  ASSERT_TRUE(log->Contains(LogLevel::Info, "\"fb\""));
+  for (const auto& line : log->Texts(LogLevel::Info)) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+  EXPECT_FALSE(recorder.Calls().back().accepted);
 
   recorder.FailOpeningLinks(true);
   EXPECT_FALSE(Platform::OpenLink("https://quosa.example/help"));
-  EXPECT_EQ(log->Count(LogLevel::Error), 3u);
+  EXPECT_EQ(log->Count(LogLevel::Error), 4u);
 }
 
 TEST(Platform, StorePageOpensTheWebPageForValidNamesOnly) {
@@ -138,7 +154,7 @@ TEST(Platform, QuitClipboardShareAndScreenSize) {
   Platform::SetClipboardText("0xABC");
   EXPECT_EQ(Platform::ClipboardText(), "0xABC");
   Platform::ShareText("Earn more together!", "Use my code: @bob");
-  EXPECT_EQ(Platform::ClipboardText(), "0xABC") << "a recorded share touches nothing";
+  EXPECT_EQ(Platform::ClipboardText(), "0xABC") << "a share leaves the clipboard to the sheet's button";
   Platform::RequestQuit();
   EXPECT_TRUE(Platform::QuitRequested());
   auto calls = recorder.Calls();
@@ -220,4 +236,55 @@ TEST(Platform, ARecorderToldToLogsEachLinkByKindAndHostOnly) {
   }
   // Nothing was started: every call is in the recorder.
   EXPECT_EQ(recorder.OpenedLinks().size(), 3u);
+}
+
+TEST(Platform, AnInstalledAppTakesItsLinksAndTheGameLosesFocus) {
+  TestEngine run;
+  PlatformRecorder recorder;
+  recorder.InstallApp("FB");
+  ASSERT_TRUE(run.focused());
+  EXPECT_TRUE(Platform::OpenLink("fb://page/4242"));
+  EXPECT_FALSE(run.focused());
+  run.SetFocused(true);
+  // Another app's links are still declined, and the game keeps its focus.
+  EXPECT_FALSE(Platform::OpenLink("tg://resolve?domain=vorlakin"));
+  EXPECT_TRUE(run.focused());
+  EXPECT_EQ(recorder.OpenedLinks(), std::vector<std::string>{"fb://page/4242"});
+  EXPECT_EQ(PlatformRecorder::Describe(recorder.Calls()[0]), "link recorded: app link fb (taken by the app)");
+  EXPECT_EQ(PlatformRecorder::Describe(recorder.Calls()[1]), "link recorded: app link tg (declined)");
+}
+
+TEST(Platform, AShareShowsTheSheetWithItsTitleAndTextWhichCanCopyIt) {
+  TestEngine run;
+  PlatformRecorder recorder;
+  Platform::ShareText("Earn more together!", "Use my code: sam");
+  GameObject* sheet = ShareSheetPanel::Current();
+  ASSERT_NE(sheet, nullptr);
+  std::vector<std::string> texts;
+  for (auto* t : sheet->GetComponentsInChildren<Text>(true)) texts.push_back(t->text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Earn more together!"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Use my code: sam"), texts.end());
+  ASSERT_EQ(recorder.Calls().size(), 1u);
+  EXPECT_EQ(recorder.Calls()[0].kind, PlatformCallKind::Share);
+
+  // A second share replaces the sheet; its copy button puts the text on the clipboard, and
+  // its close button takes it away.
+  Platform::ShareText("Again", "second text");
+  GameObject* second = ShareSheetPanel::Current();
+  ASSERT_NE(second, nullptr);
+  run.Step();
+  EXPECT_EQ(ShareSheetPanel::Current(), second);
+  Button* copy = nullptr;
+  Button* close = nullptr;
+  for (auto* b : second->GetComponentsInChildren<Button>(true)) {
+    if (b->gameObject()->name == "CopyButton") copy = b;
+    if (b->gameObject()->name == "CloseButton") close = b;
+  }
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(close, nullptr);
+  copy->Press();
+  EXPECT_EQ(Platform::ClipboardText(), "second text");
+  close->Press();
+  EXPECT_EQ(ShareSheetPanel::Current(), nullptr);
+  run.Step();
 }

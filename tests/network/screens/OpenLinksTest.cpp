@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/OpenStore.h"
@@ -103,6 +104,24 @@ TEST_F(OpenLinksTest, LosingFocusOrPausingWithinTheSecondMeansTheAppTookOverAndN
   EXPECT_FALSE(links->hasLeftApp);
   Advance(11);
   EXPECT_EQ(platform.OpenedLinks(), (std::vector<std::string>{"https://social.example/telegram"}));
+}
+
+TEST_F(OpenLinksTest, AnInstalledSocialAppOpensAloneAndWithoutItTheWebPageFollowsWithoutAnError) {
+  // Without the app: the declined app link is no fault, so nothing reaches the error log.
+  links->OpenFacebookURL();
+  Advance(11);
+  EXPECT_EQ(platform.OpenedLinks(), (std::vector<std::string>{"https://social.example/facebook"}));
+  EXPECT_EQ(engine.log().Count(engine::LogLevel::Error), 0u);
+
+  // With the app "installed": it takes the link, the game loses focus, and no web page opens.
+  platform.Clear();
+  platform.InstallApp("fb");
+  links->OpenFacebookURL();
+  EXPECT_TRUE(links->hasLeftApp);
+  engine.SetFocused(true);  // the player comes back within the second
+  Advance(30);
+  EXPECT_EQ(platform.OpenedLinks(), (std::vector<std::string>{"fb://page/4242"}));
+  EXPECT_EQ(engine.log().Count(engine::LogLevel::Error), 0u);
 }
 
 TEST_F(OpenLinksTest, TheFocusLostAfterTheSecondDoesNotTakeBackTheWebPage) {
