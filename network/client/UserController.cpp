@@ -116,11 +116,11 @@ std::optional<wire::PointsSyncDTO> GuestBucketWaitingFor(const std::string& emai
   return stored;
 }
 
-// The saved account after a profile reply, or the reply's own account when the device has
-// changed accounts since the request.
+// The saved account after a profile reply; nothing when the device has changed accounts since
+// the request (the reply must not show one account's data over another).
 std::optional<wire::User> ReplyAccount(const wire::UserResponse& reply) {
   if (reply.User && reply.User->Email && IsSaved(*reply.User->Email)) return AccountManager::fetchLocalAccountData();
-  return reply.User;
+  return std::nullopt;
 }
 
 // Marks the guest bucket as this account's before its sync is tried, so that a sync that

@@ -216,6 +216,8 @@ TEST(PackageProgramTest, TheMoreGamesPageListsTheServersGamesAndTheEmbeddedServe
             std::string::npos)
       << lines;
   EXPECT_EQ(Count(lines, "GET /assets/images/gameicons/"), 0) << lines;
+}
+
 TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
   vktest::TempDir dir;
   const auto data = dir / "data", dump = dir / "ui.json";
@@ -257,6 +259,8 @@ TEST(PackageProgramTest, TheAutoplayTakesOneSurveyFromTheOfferWallWhenAsked) {
   EXPECT_EQ(Count(run.output, "attempt "), 1) << run.output;
   auto plain = RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1", "--data-dir", (dir / "plain").string()});
   EXPECT_EQ(Count(plain.output, "survey:"), 0) << plain.output;
+}
+
 namespace {
 // A signed-in account in the device's stores, written as the package writes it.
 void SeedAccount(const std::filesystem::path& data, const wire::User& user) {
