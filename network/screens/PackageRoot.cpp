@@ -13,6 +13,8 @@
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/AccountEnergySource.h"
+#include "network/screens/AuthController.h"
+#include "network/screens/AuthPages.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
@@ -20,6 +22,7 @@
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
 
@@ -70,8 +73,12 @@ void PackageRoot::RegisterTemplate() {
 //     SmallMenuUIController as it is enabled), then the popup (PopupManager with the rating
 //     prompt), last so that it covers everything of the package.
 //  8. "UserController": the EnergyUIController over the account store's energy.
-//  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
-//     (settings, then notifications) and refreshes the energy view.
+//  9. "AuthController": the sign-in pages' controller (its pages and loaders on the canvas,
+//     under the popup). On its first frame it starts the sign-in SDKs, then either signs the
+//     saved account in again or fetches the server configuration as a guest: the run's one
+//     start event.
+// 10. "Startup": PackageStartup, which refreshes the energy view on its first frame and at the
+//     run's start event.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -91,12 +98,18 @@ void PackageRoot::Build(engine::GameObject& root) {
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
-  BuildPopupView(*canvasObject);
+  engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
+  PopupView popup = BuildPopupView(*canvasObject);
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();
   energy->textObjects = {energyLabel};
   energy->SetEnergySource(std::make_shared<AccountEnergySource>());
+
+  engine::GameObject* auth = engine::GameObject::Create("AuthController", &root.transform());
+  auto* authController = auth->AddComponent<AuthController>();
+  authController->popupManager = popup.manager;
+  BuildAuthPages(authPages->transform(), *authController);
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;

@@ -106,6 +106,8 @@ class TestWorld {
     config.developmentServerUrl = server_->BaseAddress();
     config.caFile = server_->CaFile().string();
     config.googleWebClientId = kGoogleClientId;
+    config.facebookAppId = kFacebookAppId;
+    config.signInTokenKey = kTokenKey;
     network::QuosaGamesConstants::Configure(config);
   }
   // Stops the server and starts a new one on the same data directory and port.
