@@ -180,7 +180,7 @@ AuthPages BuildAuthPages(engine::Transform& canvas, AuthController& c) {
   c.login_error_pass = MakeMarker("LoginErrorPassword", signIn.card, "At least 10 characters", -470);
   c.login_email->onValueChanged.AddListener(on([](AuthController& a) { a.emailValueChanged("LOGIN_EMAIL"); }));
   c.login_password->onValueChanged.AddListener(on([](AuthController& a) { a.passValueChanged("LOGIN_PASSWORD"); }));
-  MakeButton("SignInEmail", signIn.card, "SIGN IN", kGreen, {0, -580})
+  MakeButton("SignInButton", signIn.card, "SIGN IN", kGreen, {0, -580})
       ->onClick.AddListener(on([](AuthController& a) { a.SignIn("EMAIL_SIGNIN"); }));
   MakeButton("SignInGoogle", signIn.card, "SIGN IN WITH GOOGLE", kGoogle, {0, -730})
       ->onClick.AddListener(on([](AuthController& a) { a.SignIn("GOOGLE"); }));
@@ -205,7 +205,7 @@ AuthPages BuildAuthPages(engine::Transform& canvas, AuthController& c) {
   c.signup_password->onValueChanged.AddListener(on([](AuthController& a) { a.passValueChanged("SIGNUP_PASSWORD"); }));
   c.signup_repeat_password->onValueChanged.AddListener(
       on([](AuthController& a) { a.repeatPassValueChanged("SIGNUP_REPEAT_PASSWORD"); }));
-  MakeButton("SignUpEmail", signUp.card, "SIGN UP", kGreen, {0, -760})
+  MakeButton("SignUpButton", signUp.card, "SIGN UP", kGreen, {0, -760})
       ->onClick.AddListener(on([](AuthController& a) { a.SignIn("EMAIL_SIGNUP"); }));
   MakeButton("OpenSignInFromSignUp", signUp.card, "I HAVE AN ACCOUNT", kBlue, {0, -910})
       ->onClick.AddListener(on([](AuthController& a) { a.ShowPage(a.accountLoginPage.Get()); }));
