@@ -12,6 +12,7 @@
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
+#include "sdk/signin/AccountChooserPanel.h"
 #include "sdk/signin/StandInFacebookLogin.h"
 #include "sdk/signin/StandInGoogleSignIn.h"
 
@@ -72,6 +73,9 @@ bool ShowDebugPopup(network::PopupType type) {
 
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
+  // A person picks the account of a Google or Facebook sign-in; headless runs have nobody to
+  // ask, so their sign-ins end as cancelled.
+  if (!engine.headless() && !cl.Flag("autoplay")) sdk::AccountChooserPanel::Install();
   engine.Service<game::LevelSceneHooks>().Add([](const game::BuiltLevelScene& level) {
     if (!level.root) return;
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
