@@ -289,7 +289,8 @@ void AuthController::SaveSignedIn(const AuthenticationResponse& reply, const std
 void AuthController::handleAuthResponse(const std::optional<AuthenticationResponse>& reply, bool current) {
   const bool silent = isSilentLogin_;
   if (!current) {
-    engine::Log::Warning("Sign-in: a reply for an account that is no longer the saved one is dropped");
+    if (reply && reply->Succeeded)
+      engine::Log::Warning("Sign-in: a reply for an account that is no longer the saved one is dropped");
   } else if (reply && reply->Succeeded) {
     SaveSignedIn(*reply, usedProvider_);
     if (!silent) sendToMenu();
@@ -308,7 +309,8 @@ void AuthController::handleAuthResponse(const std::optional<AuthenticationRespon
 void AuthController::handleEmailAuthResponse(const std::optional<AuthenticationResponse>& reply, bool current) {
   const bool silent = isSilentLogin_;
   if (!current) {
-    engine::Log::Warning("Sign-in: a reply for an account that is no longer the saved one is dropped");
+    if (reply && reply->Succeeded)
+      engine::Log::Warning("Sign-in: a reply for an account that is no longer the saved one is dropped");
   } else if (reply && reply->Succeeded) {
     SaveSignedIn(*reply, "email");
     if (!silent) sendToMenu();

@@ -232,3 +232,32 @@ TEST_F(SignInServerTest, EveryStartUpPathRaisesExactlyOneStartEventAndHidesTheLo
     }
   }
 }
+
+TEST_F(SignInServerTest, AReplyThatLandsAfterAnotherAccountWasSavedChangesNothing) {
+  int connected = 0;
+  AuthController::OnNewAccountConnected().Add([&] { ++connected; });
+  engine::GameObject* root = engine::GameObject::Create("Root");
+  root->SetActive(false);
+  auto* controller = engine::GameObject::Create("Auth", &root->transform())->AddComponent<AuthController>();
+  engine::Canvas* canvas = engine::Ui::CreateCanvas("PackageCanvas", 100);
+  BuildAuthPages(canvas->transform(), *controller);
+  root->SetActive(true);
+  ASSERT_TRUE(Await([&] { return controller->startupDone() && !controller->loadingObject->isShown(); }));
+
+  google_->QueueOutcome(sdk::StandInGoogleSignIn::Account("g-late", std::string("late@vorlakin.test")));
+  controller->SignIn("GOOGLE");
+  // The SDK answers on the next frame; the sign-in request is then on its way.
+  engine_->Step(1.0 / 60);
+  engine_->Step(1.0 / 60);
+  ASSERT_GT(engine::HttpClient::Instance().Pending(), 0u);
+  wire::User other;
+  other.Email = "other@vorlakin.test";
+  other.provider = "email";
+  AccountManager::SetAccount(other, "email", std::nullopt);
+  ASSERT_TRUE(Await([&] { return !controller->loadingObject->isShown(); }));
+  auto saved = AccountManager::fetchLocalAccountData();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Email, std::string("other@vorlakin.test"));
+  EXPECT_EQ(saved->currentLoginProvider, std::string("email"));
+  EXPECT_EQ(connected, 0);
+}
