@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.h"
 #include "network/client/AccountManager.h"
 #include "network/client/EmailAuthManager.h"
+#include "network/client/GameSettings.h"
 #include "network/client/LocalAccountData.h"
 #include "network/client/PointsOutbox.h"
 #include "network/client/ProviderAuthManager.h"
@@ -220,6 +221,9 @@ TEST_F(SignInServerTest, EveryStartUpPathRaisesExactlyOneStartEventAndHidesTheLo
     EXPECT_EQ(count.guest, row.guest);
     EXPECT_EQ(count.silent, row.silent);
     EXPECT_EQ(count.signedOut, 0);
+    // The server's settings arrived in every path, a silent sign-in without a server call
+    // included (its configuration is fetched after the start event).
+    EXPECT_TRUE(GameSettings::HasInstance());
     EXPECT_FALSE(controller->solid_loader->isShown());
     EXPECT_FALSE(controller->loadingObject->isShown());
     EXPECT_EQ(AccountManager::hasLocalAccountData(), row.signedInAfter);
