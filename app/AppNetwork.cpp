@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/AccountRound.h"
+
 #include "engine/Clock.h"
 #include "engine/Url.h"
 #include "network/client/NetworkConfig.h"
@@ -47,7 +49,7 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
     // together with the package's times.
     options.clock = engine::Clock::Current();
     // Closed unless asked: any local web page could otherwise reach it.
-    options.controlApi = control;
+    options.controlApi = control || WantsAccountRound(commandLine);
     setup->embedded = std::make_unique<server::Server>(std::move(options));
     if (!setup->embedded->Start(&error)) {
       error = "embedded server: " + error;
@@ -56,6 +58,8 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
     if (control)
       std::printf("vorlakin: server control %s control-token=%s\n", setup->embedded->ControlAddress().c_str(),
                   setup->embedded->ControlToken().c_str());
+    if (setup->embedded->ControlPort() != 0)
+      SetEmbeddedControl(setup->embedded->ControlPort(), setup->embedded->ControlToken());
     setup->baseAddress = setup->embedded->BaseAddress();
     setup->caFile = setup->embedded->CaFile();
   }

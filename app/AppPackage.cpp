@@ -12,7 +12,9 @@
 #include "game/scenes/LevelSceneHooks.h"
 #include "network/ads/SurveyController.h"
 #include "network/client/AccountManager.h"
+#include "network/client/QuosaGamesConstants.h"
 #include "network/client/UserController.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
@@ -21,6 +23,9 @@
 #include "network/screens/SurveysAndCashOut.h"
 #include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
+#include "sdk/signin/AccountChooserPanel.h"
+#include "sdk/signin/StandInFacebookLogin.h"
+#include "sdk/signin/StandInGoogleSignIn.h"
 #include "sdk/surveys/OfferWallPanel.h"
 #include "sdk/surveys/StandInSurveySdk.h"
 
@@ -30,8 +35,9 @@ void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
   cl.AddFlag("debug-more-games", "open the more-games page over the lobby, for screenshots");
   cl.AddString("debug-page", "PAGE",
-               "open a package page over the lobby, for screenshots: offerwall (once the surveys start), cashout (as the "
-               "saved account) or cashout-sample (the page over sample replies, without the sign-in checks)");
+               "open a package page over the lobby, for screenshots: sign-in or sign-up, offerwall (once the surveys "
+               "start), cashout (as the saved account) or cashout-sample (the page over sample replies, without the "
+               "sign-in checks)");
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
   cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
@@ -50,6 +56,19 @@ void InstallDeviceServices() {
   if (dir.empty()) return;
   sdk::LocalNotifications::SetCurrent(
       std::make_shared<sdk::StandInLocalNotifications>(dir / sdk::LocalNotifications::kFileName));
+  // The sign-in stand-ins sign their tokens with the key the deployment shares with the server.
+  const std::string key = network::QuosaGamesConstants::SIGN_IN_TOKEN_KEY();
+  sdk::GoogleSignIn::SetCurrent(std::make_shared<sdk::StandInGoogleSignIn>(key));
+  sdk::FacebookLogin::SetCurrent(std::make_shared<sdk::StandInFacebookLogin>(key));
+}
+
+bool ShowDebugPage(const std::string& page) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  auto* auth = root->GetComponentInChildren<network::AuthController>(true);
+  if (!auth || !auth->isActiveAndEnabled() || !auth->startupDone()) return false;
+  auth->ShowPage(page == "sign-up" ? auth->signUpPage.Get() : auth->accountLoginPage.Get());
+  return true;
 }
 
 bool ShowDebugPopup(network::PopupType type) {
@@ -209,6 +228,9 @@ bool ShowDebugMenu(const std::string& page) {
 
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
+  // A person picks the account of a Google or Facebook sign-in; headless runs have nobody to
+  // ask, so their sign-ins end as cancelled.
+  if (!engine.headless() && !cl.Flag("autoplay")) sdk::AccountChooserPanel::Install();
   engine.Service<game::LevelSceneHooks>().Add([](const game::BuiltLevelScene& level) {
     if (!level.root) return;
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
@@ -225,13 +247,14 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     });
   if (cl.Given("debug-page")) {
     const std::string page = cl.String("debug-page");
-    if (page != "offerwall" && page != "cashout" && page != "cashout-sample") {
-      error = "--debug-page takes offerwall, cashout or cashout-sample";
+    const bool signInPage = page == "sign-in" || page == "sign-up";
+    if (!signInPage && page != "offerwall" && page != "cashout" && page != "cashout-sample") {
+      error = "--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample";
       return false;
     }
     auto opened = std::make_shared<bool>(false);
-    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page] {
-      if (!*opened) *opened = OpenDebugPage(page);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page, signInPage] {
+      if (!*opened) *opened = signInPage ? ShowDebugPage(page) : OpenDebugPage(page);
     });
   }
   if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {

@@ -29,5 +29,7 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLi
 bool ShowDebugMenu(const std::string& page);
 // Shows the test popup of a type on the registered root; false while there is no root yet.
 bool ShowDebugPopup(network::PopupType type);
+// Opens "sign-in" or "sign-up" on the registered root once its start has run; false before.
+bool ShowDebugPage(const std::string& page);
 
 }  // namespace app

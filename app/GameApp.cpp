@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analytics/EventLogFile.h"
+#include "app/AccountRound.h"
 #include "autoplay/AutoplayRun.h"
 #include "engine/Log.h"
 #include "engine/render/SceneRenderer.h"
@@ -19,6 +20,7 @@ void AddGameOptions(engine::CommandLine& cl) {
   cl.AddInt("levels", "N", "with --autoplay: quit after N finished attempts, won or failed (0: after shopping in the lobby)", 3, 0, 100000);
   cl.AddInt("seed", "S", "with --autoplay: the seed of the bot and of the game's random draws", 1, 0);
   cl.AddString("shots", "DIR", "with --autoplay: write lobby.png, shot.png and result.png into DIR");
+  AddAccountRoundOptions(cl);
   cl.AddString("dump-ui", "FILE", "write the UI tree as JSON at exit");
   cl.AddString("analytics-log", "FILE", "append every analytics event to FILE, one JSON line each");
 }
@@ -44,6 +46,11 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
   options.attempts = static_cast<int>(cl.Int("levels"));
   options.seed = static_cast<std::uint32_t>(cl.Int("seed"));
   if (cl.Given("shots")) options.shotsDir = cl.String("shots");
+  if (WantsAccountRound(cl)) {
+    State* state = state_.get();
+    StartAccountRound(options.seed, [state, options] { state->bot = autoplay::StartAutoplay(options); });
+    return;
+  }
   state_->bot = autoplay::StartAutoplay(options);
 }
 

@@ -9,8 +9,8 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/LocalAccountData.h"
-#include "network/client/PointsOutboxSender.h"
 #include "network/client/TimeUtils.h"
+#include "network/client/UserController.h"
 #include "wire/StringUtils.h"
 
 namespace network {
@@ -84,7 +84,7 @@ void EmailAuthManager::SignInWithEmailSilently(OptionalReply callback) {
                                                              "); the device signs out");
                                         LocalAccountStore::Delete();
                                         // The account's waiting points go to the outbox, not with the account.
-                                        PointsOutboxSender::MovePendingOfSavedAccount();
+                                        UserController::MoveAccountPointsToOutbox();
                                         AccountManager::RemoveAccount();
                                       }
                                       if (callback) callback(reply);

@@ -19,6 +19,8 @@ struct NetworkConfig {
   std::string developmentServerUrl;  // https, ends in "/"
   std::string caFile;  // the CA the client trusts; relative to the data directory; empty: the system's
   std::string googleWebClientId;
+  std::string facebookAppId;    // the Facebook app this game is registered as
+  std::string signInTokenKey;   // shared with the server; the sign-in SDK stand-ins sign their tokens with it
   std::string applicationIdentifier;  // this application's package name (the store page of the rating prompt)
   std::string webUrlAppLink;
   std::string fbPageUrl;
@@ -59,6 +61,8 @@ struct NetworkConfig {
     visit("developmentServerUrl", self.developmentServerUrl);
     visit("caFile", self.caFile);
     visit("googleWebClientId", self.googleWebClientId);
+    visit("facebookAppId", self.facebookAppId);
+    visit("signInTokenKey", self.signInTokenKey);
     visit("applicationIdentifier", self.applicationIdentifier);
     visit("webUrlAppLink", self.webUrlAppLink);
     visit("fbPageUrl", self.fbPageUrl);

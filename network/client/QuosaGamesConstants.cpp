@@ -47,6 +47,8 @@ std::filesystem::path QuosaGamesConstants::CA_FILE() {
 bool QuosaGamesConstants::isDevelopment() { return Settings()->isDevelopment; }
 std::string QuosaGamesConstants::GOOGLE_WEB_CLIENT_ID() { return Settings()->googleWebClientId; }
 std::string QuosaGamesConstants::SURVEY_API_KEY() { return Settings()->surveyApiKey; }
+std::string QuosaGamesConstants::FACEBOOK_APP_ID() { return Settings()->facebookAppId; }
+std::string QuosaGamesConstants::SIGN_IN_TOKEN_KEY() { return Settings()->signInTokenKey; }
 namespace {
 // Every link may name the server in force through "{server}".
 std::string Link(std::string NetworkConfig::*member) {

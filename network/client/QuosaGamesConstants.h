@@ -32,6 +32,8 @@ class QuosaGamesConstants {
   // From the deployment's settings.
   static bool isDevelopment();
   static std::string GOOGLE_WEB_CLIENT_ID();
+  static std::string FACEBOOK_APP_ID();
+  static std::string SIGN_IN_TOKEN_KEY();
   static std::string WEB_URL_APP_LINK();
   static std::string HELP_PAGE_URL();  // the site followed by "help-faq"
   static std::string FB_PAGE_URL();

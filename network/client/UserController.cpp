@@ -16,6 +16,7 @@
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/MoreGamesBonusController.h"
 #include "network/screens/WithdrawUIController.h"
 #include "sdk/notifications/ILocalNotifications.h"
@@ -158,6 +159,16 @@ void UserController::OnCreate() {
   gamesRefreshed_ = MoreGamesBonusController::OnGamesRefreshedSuccessfully().Connect([this] { updatePointsDisplays(); });
   // A cash-out takes the whole balance: the labels show it at once.
   withdrawn_ = WithdrawUIController::OnWithdrawRequested().Connect([this] { updatePointsDisplays(); });
+  // The account events of the run's start and of later sign-ins and sign-outs.
+  engine::Ref<UserController> self(this);
+  AuthController::OnSilentSignInCompleted().Add([self] {
+    if (UserController* user = self.Get()) user->InitializePoints();
+  });
+  AuthController::OnInitializedGuestWithConfig().Add([self] {
+    if (UserController* user = self.Get()) user->InitializeGuest();
+  });
+  newAccount_ = AuthController::OnNewAccountConnected().Connect([this] { handleNewlyConnectedAccountPoints(); });
+  signedOut_ = AuthController::OnAccountSignedOut().Connect([this] { updatePointsDisplays(); });
 }
 
 void UserController::Info(const std::string& title, const std::string& body, const char* icon) {
@@ -196,7 +207,7 @@ std::int64_t UserController::WaitingPointsOf(const std::string& email) const {
   return sum;
 }
 
-int UserController::GetPointsHeight() const {
+int UserController::GetPointsHeight() {
   auto account = AccountManager::fetchLocalAccountData();
   if (!account || !account->gameData || account->gameData->PointsHeight <= 0) return 1;
   return Clamp32(static_cast<std::int64_t>(account->gameData->PointsHeight) + 1);

@@ -68,7 +68,7 @@ class UserController : public engine::Component {
                       Completed onCompleted = {});
   void setRechargeEnergyIfNecessary();
   void updatePointsDisplays();
-  int GetPointsHeight() const;
+  static int GetPointsHeight();
   // What the points labels show.
   int PointsTotal() const;
 
@@ -77,7 +77,7 @@ class UserController : public engine::Component {
   void InitializePoints();                  // the silent sign-in completed
   void handleNewlyConnectedAccountPoints(); // a sign-in made the saved account
   // Before the saved account is removed: its pending points go to the outbox, under its e-mail.
-  void MoveAccountPointsToOutbox();
+  static void MoveAccountPointsToOutbox();
 
   void syncPendingPoints();
   void syncOfflinePointsCall();
@@ -102,6 +102,8 @@ class UserController : public engine::Component {
   engine::InvokeHandle refill_;
   engine::ScopedConnection gamesRefreshed_;
   engine::ScopedConnection withdrawn_;
+  engine::ScopedConnection newAccount_;
+  engine::ScopedConnection signedOut_;
 };
 
 }  // namespace network

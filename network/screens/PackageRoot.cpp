@@ -18,6 +18,8 @@
 #include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/AndroidStatusBarController.h"
+#include "network/screens/AuthController.h"
+#include "network/screens/AuthPages.h"
 #include "network/screens/EnergyUIController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
@@ -110,16 +112,21 @@ void PackageRoot::RegisterTemplate() {
 //     (its buttons set by SmallMenuUIController as it is enabled); the main menu (the menu
 //     button opens it: the profile page with the switches and links, then the share panel and
 //     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
-//     survey offer button, the cash-out page and the survey SDK's offer wall; then the popup
-//     (PopupManager with the rating prompt), last so that it covers everything of the package.
+//     survey offer button, the cash-out page and the survey SDK's offer wall; the sign-in pages
+//     (the main menu's sign-in entry opens their account page; a small ACCOUNT button opens it
+//     too); then the popup (PopupManager with the rating prompt), last so that it covers
+//     everything of the package.
 //     The survey controller sits on "Surveys", a child after the canvas: it waits for the
 //     server settings' ready event, which the start-up's first fetch raises.
 //  8. "UserController": the EnergyUIController over the account store's energy, then the
 //     UserController, its messages on the popup, its total on the points label and its
 //     energy refreshes on the energy view (its request loader is filled by the sign-in pages).
-//  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
-//     (settings, then notifications) and refreshes the energy view.
-// 10. "Ads": AdsController (with the UserController it registers points through): the consent
+//  9. "AuthController": the sign-in pages' controller. On its first frame it starts the sign-in
+//     SDKs, then either signs the saved account in again or fetches the server configuration as
+//     a guest: the run's one start event, which the UserController hears.
+// 10. "Startup": PackageStartup, which refreshes the energy view on its first frame and at the
+//     run's start event.
+// 11. "Ads": AdsController (with the UserController it registers points through): the consent
 //     and ads switches are set as it wakes, and the mediation layer starts when the server
 //     settings are ready, after the configuration reply.
 // The package's later components take their places in this list.
@@ -162,6 +169,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
   BuildSurveysAndCashOut(root, canvas->transform());
+  engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
   moreGames.bonus->popupManager = popup;
   mainMenu.share->popupManager = popup;
@@ -176,10 +184,22 @@ void PackageRoot::Build(engine::GameObject& root) {
   };
   points->pointsDisplay = [pointsLabel](int total) {
     if (pointsLabel) pointsLabel->text = std::to_string(total);
+    AuthController::PointsDisplayed();  // the first display ends the full-screen loader
   };
+  points->accountSignedOut = [] { AuthController::OnAccountSignedOut().Raise(); };
   engine::Ref<EnergyUIController> energyView = energy;
   points->energyView = [energyView] {
     if (energyView) energyView->UpdateUserEnergy();
+  };
+
+  engine::GameObject* auth = engine::GameObject::Create("AuthController", &root.transform());
+  auto* authController = auth->AddComponent<AuthController>();
+  authController->popupManager = popup;
+  BuildAuthPages(authPages->transform(), *authController);
+  // The main menu's sign-in entry opens the account page of the sign-in pages.
+  engine::Ref<AuthController> signIn(authController);
+  mainMenu.controller->openSignInPage = [signIn] {
+    if (AuthController* controller = signIn.Get()) controller->sendToMenu();
   };
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "network/client/AuthenticationHTTPService.h"
 #include "network/client/GameSettings.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/EnergyUIController.h"
 
 namespace network {
@@ -14,21 +14,20 @@ PackageStartup::~PackageStartup() = default;
 
 void PackageStartup::OnStart() {
   if (EnergyUIController* view = energyView.Get()) view->UpdateUserEnergy();
-  if (authentication_) return;
-  authentication_ = std::make_unique<AuthenticationHTTPService>();
+  if (listening_) return;
+  listening_ = true;
   engine::Ref<PackageStartup> self(this);
-  authentication_->FetchServerConfig([self] {
+  auto started = [self] {
     PackageStartup* startup = self.Get();
-    if (!startup) return;
+    if (!startup || startup->fetched_) return;
     startup->fetched_ = true;
-    engine::Log::Info("Package: server configuration applied, settings version " +
-                      std::to_string(GameSettings::Current().Version));
+    engine::Log::Info("Package: server configuration applied, settings version " + std::to_string(GameSettings::Current().Version));
     if (EnergyUIController* view = startup->energyView.Get()) view->UpdateUserEnergy();
-  });
+  };
+  AuthController::OnInitializedGuestWithConfig().Add(started);
+  AuthController::OnSilentSignInCompleted().Add(started);
 }
 
-void PackageStartup::OnDestroy() {
-  if (authentication_) authentication_->StopRequests();
-}
+void PackageStartup::OnDestroy() {}
 
 }  // namespace network

@@ -1,8 +1,7 @@
-// The package's start while there is no sign-in: on the root's first frame it fetches the
-// server configuration, whose reply applies the server settings and then the notifications
-// (the client does both before it calls back), and then refreshes the energy view. The
-// come-back reminder is the notification controller's own first-frame work. One fetch per
-// root, so one per run.
+// The package's start as the energy view sees it: the view is refreshed on the root's first
+// frame and again at the run's start event (the guest's configuration, or the silent
+// sign-in), which the sign-in controller raises. The come-back reminder is the notification
+// controller's own first-frame work.
 #pragma once
 #include <memory>
 
@@ -10,7 +9,6 @@
 
 namespace network {
 
-class AuthenticationHTTPService;
 class EnergyUIController;
 
 class PackageStartup : public engine::Component {
@@ -26,8 +24,9 @@ class PackageStartup : public engine::Component {
   void OnDestroy() override;
 
  private:
-  std::unique_ptr<AuthenticationHTTPService> authentication_;
   bool fetched_ = false;
+  bool listening_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace network

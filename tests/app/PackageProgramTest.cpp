@@ -245,7 +245,7 @@ TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
 
   auto refused = RunProgram({"--headless", "--frames", "1", "--debug-page", "shop", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-page takes offerwall, cashout or cashout-sample"), std::string::npos)
+  EXPECT_NE(refused.output.find("--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample"), std::string::npos)
       << refused.output;
 }
 

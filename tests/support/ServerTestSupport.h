@@ -106,6 +106,8 @@ class TestWorld {
     config.developmentServerUrl = server_->BaseAddress();
     config.caFile = server_->CaFile().string();
     config.googleWebClientId = kGoogleClientId;
+    config.facebookAppId = kFacebookAppId;
+    config.signInTokenKey = kTokenKey;
     network::QuosaGamesConstants::Configure(config);
   }
   // Stops the server (its port is kept for StartServer); the client's requests then find no one.

@@ -1,0 +1,57 @@
+// The bot's round of the package's account pages in the real program: it signs up with an
+// address of its own, verifies with the code the embedded server mailed, signs out and signs
+// in again, then plays; the server keeps the account, verified, and the device is signed in.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppNetwork.h"
+#include "engine/Clock.h"
+#include "engine/CommandLine.h"
+#include "network/client/QuosaGamesConstants.h"
+#include "server/Server.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+TEST(AccountProgramTest, TheBotSignsUpVerifiesSignsOutAndSignsInThroughThePagesThenPlays) {
+  vktest::TempDir dir;
+  const std::string data = (dir / "data").string();
+  auto run = vktest::RunProgram(
+      {"--headless", "--autoplay", "--autoplay-account", "--levels", "1", "--seed", "4", "--data-dir", data});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.output, m, std::regex("account: signed up (\\S+)\n"))) << run.output;
+  const std::string email = m[1].str();
+  const std::string expected = "account: signed up " + email + "\naccount: read the verification code from the server's mail\n"
+                               "account: verified\naccount: signed out\naccount: signed in " + email + "\n";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("attempt 1: level 1"), std::string::npos) << run.output;  // and then it played
+
+  // The embedded server's state, read again from the program's data directory.
+  auto previousClock = engine::Clock::Current();
+  auto previousSettings = *network::QuosaGamesConstants::Settings();
+  {
+    engine::CommandLine cl("vorlakin");
+    app::AddNetworkOptions(cl);
+    ASSERT_TRUE(cl.Parse({"--server-control", "--data-dir", data}).Ok());
+    std::string error;
+    auto setup = app::StartNetwork(cl, error);
+    ASSERT_TRUE(setup) << error;
+    httplib::Client control("127.0.0.1", setup->embedded->ControlPort());
+    auto state = control.Get("/control/state", httplib::Headers{{"X-Control-Token", setup->embedded->ControlToken()}});
+    ASSERT_TRUE(state && state->status == 200);
+    auto dump = nlohmann::json::parse(state->body);
+    const nlohmann::json* account = nullptr;
+    for (const auto& u : dump["users"])
+      if (u["email"] == email) account = &u;
+    ASSERT_NE(account, nullptr) << dump.dump(2);
+    EXPECT_EQ((*account)["emailConfirmed"], true);
+    EXPECT_EQ(dump["users"].size(), 1u);
+  }
+  engine::Clock::SetCurrent(previousClock);
+  network::QuosaGamesConstants::Configure(previousSettings);
+}
