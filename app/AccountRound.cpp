@@ -72,7 +72,7 @@ bool WantsAccountRound(const engine::CommandLine& cl) { return cl.Flag("autoplay
 
 void SetEmbeddedControl(int port, std::string token) { EmbeddedControl() = {port, std::move(token)}; }
 
-void StartAccountRound(std::uint32_t seed, std::function<void()> next) {
+void StartAccountRound(std::uint32_t seed, std::function<void(bool succeeded)> next) {
   engine::GameObject* go = engine::GameObject::Create("[AccountAutoplay]");
   engine::KeepAcrossScenes(go);
   go->SetActive(false);
@@ -80,8 +80,8 @@ void StartAccountRound(std::uint32_t seed, std::function<void()> next) {
   round->email = GeneratedEmail(seed);
   round->password = "autoplay password " + std::to_string(seed);
   round->readVerificationCode = &ReadVerificationCode;
-  round->onFinished = [next = std::move(next)](bool) {
-    if (next) next();
+  round->onFinished = [next = std::move(next)](bool succeeded) {
+    if (next) next(succeeded);
   };
   go->SetActive(true);
 }

@@ -13,7 +13,8 @@ void AddAccountRoundOptions(engine::CommandLine& commandLine);
 bool WantsAccountRound(const engine::CommandLine& commandLine);
 // The embedded server's control API, once it is open.
 void SetEmbeddedControl(int port, std::string token);
-// Starts the round; then runs next (the game's bot), whatever the round's outcome.
-void StartAccountRound(std::uint32_t seed, std::function<void()> next);
+// Starts the round; then runs next with its outcome (the game's bot plays after a round that
+// succeeded; a failed round ends the run).
+void StartAccountRound(std::uint32_t seed, std::function<void(bool succeeded)> next);
 
 }  // namespace app

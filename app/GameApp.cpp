@@ -9,6 +9,7 @@
 #include "app/AccountRound.h"
 #include "autoplay/AutoplayRun.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiDump.h"
 #include "game/skins/SkinArt.h"
@@ -31,6 +32,7 @@ struct GameSession::State {
   std::string dumpUi;
   std::unique_ptr<analytics::EventLogFile> analyticsLog;
   engine::Ref<autoplay::AutoplayBot> bot;
+  bool accountRoundFailed = false;
 };
 
 GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state_(std::make_unique<State>()) {
@@ -48,7 +50,16 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
   if (cl.Given("shots")) options.shotsDir = cl.String("shots");
   if (WantsAccountRound(cl)) {
     State* state = state_.get();
-    StartAccountRound(options.seed, [state, options] { state->bot = autoplay::StartAutoplay(options); });
+    StartAccountRound(options.seed, [state, options](bool succeeded) {
+      if (succeeded) {
+        state->bot = autoplay::StartAutoplay(options);
+        return;
+      }
+      // The pages are left open over the lobby, so the game's bot could not play: the run ends
+      // and says it failed.
+      state->accountRoundFailed = true;
+      engine::Platform::RequestQuit();
+    });
     return;
   }
   state_->bot = autoplay::StartAutoplay(options);
@@ -57,9 +68,10 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
 GameSession::~GameSession() = default;
 
 bool GameSession::Finish() {
-  if (state_->dumpUi.empty()) return true;
+  bool ok = !state_->accountRoundFailed;
+  if (state_->dumpUi.empty()) return ok;
   std::string error;
-  if (engine::UiDump::Write(state_->dumpUi, error)) return true;
+  if (engine::UiDump::Write(state_->dumpUi, error)) return ok;
   std::fprintf(stderr, "vorlakin: %s\n", error.c_str());
   return false;
 }

@@ -18,7 +18,8 @@ class GameSession {
  public:
   GameSession(engine::Engine& engine, const engine::CommandLine& commandLine);
   ~GameSession();
-  // At exit: writes the UI dump when asked. False when a requested dump could not be written.
+  // At exit: writes the UI dump when asked. False when a requested dump could not be written
+  // or the autoplay's account round failed.
   bool Finish();
 
  private:

@@ -120,7 +120,7 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
   ui::AddLabel(Row("SignUpText", &signUp->transform(), 130),
                "Sign in to keep your Game Points, sync them between games, invite friends and cash out.", 40);
   engine::Ref<MainMenuUIController> self(&page);
-  FeedbackButton("SignInButton", &Filled(Row("SignInRow", &signUp->transform(), 110))->transform(), "SIGN IN", ui::kGreen,
+  FeedbackButton("MenuSignInButton", &Filled(Row("SignInRow", &signUp->transform(), 110))->transform(), "SIGN IN", ui::kGreen,
                  switches, [self] {
                    if (MainMenuUIController* p = self.Get()) p->OpenSignIn();
                  });

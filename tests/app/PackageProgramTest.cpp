@@ -291,9 +291,12 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
   sam.Username = "samwise";
   sam.InvitedBy = "frodo_b";
   sam.NumberOfRefferals = 3;
-  SeedAccount(data, sam);
+  sam.currentLoginProvider = "email";
   for (const char* page : {"profile", "share", "sheet"}) {
     SCOPED_TRACE(page);
+    // The stand-in server does not know this account, so a run's silent sign-in may end it:
+    // each run starts from the same saved account.
+    SeedAccount(data, sam);
     const auto shot = dir / (std::string(page) + ".png"), dump = dir / (std::string(page) + ".json");
     auto run = RunProgram({"--screenshot", shot.string(), "--debug-menu", page, "--data-dir", data.string(),
                            "--dump-ui", dump.string()});

@@ -147,7 +147,7 @@ TEST_F(MainMenuTest, TheSignInButtonCallsWhatTheRootSet) {
   OpenPage();
   engine::GameObject* button = nullptr;
   for (auto* b : view_.page->GetComponentsInChildren<engine::Button>(true))
-    if (b->gameObject()->name == "SignInButton") button = b->gameObject();
+    if (b->gameObject()->name == "MenuSignInButton") button = b->gameObject();
   ASSERT_NE(button, nullptr);
   button->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(opened, 1);
