@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Stores.h"
 #include "game/scenes/LevelSceneHooks.h"
+#include "network/ads/AAdsController.h"
+#include "network/client/GameSettings.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
@@ -15,6 +17,7 @@ namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
+  cl.AddFlag("debug-webad", "open the web-ad panel over the lobby once the server settings are in, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -52,6 +55,13 @@ bool ShowDebugPopup(network::PopupType type) {
   return true;
 }
 
+bool ShowDebugWebAd() {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy() || !network::GameSettings::HasInstance()) return false;
+  auto* ads = network::AAdsController::Find();
+  return ads && ads->ShowPanel();
+}
+
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
   engine.Service<game::LevelSceneHooks>().Add([](const game::BuiltLevelScene& level) {
@@ -59,6 +69,12 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     network::PackageRoot::PlaceWithKeeper(&level.root->transform());
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
+  if (cl.Given("debug-webad")) {
+    auto opened = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened] {
+      if (!*opened) *opened = ShowDebugWebAd();
+    });
+  }
   if (!cl.Given("debug-popup")) return true;
   auto type = DebugPopupType(cl.String("debug-popup"));
   if (!type) {

@@ -25,5 +25,8 @@ void InstallDeviceServices();
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
 // Shows the test popup of a type on the registered root; false while there is no root yet.
 bool ShowDebugPopup(network::PopupType type);
+// Opens the web-ad panel on the registered root; false while there is no root or no server
+// settings yet (--debug-webad).
+bool ShowDebugWebAd();
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "server/AdPage.h"
 #include "server/Catalog.h"
 #include "server/ControlApi.h"
 #include "server/ControlGuard.h"
@@ -78,6 +79,8 @@ struct Server::Impl {
 
   explicit Impl(ServerOptions o) : options(std::move(o)), clock(options.clock) {}
 
+  std::string BaseAddress() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+
   void SendReply(httplib::Response& res, const ApiReply& reply) {
     res.status = reply.status;
     res.set_header("Cache-Control", "no-store");
@@ -142,6 +145,12 @@ struct Server::Impl {
     if (req.method == "GET" && path.rfind(kIconFolder, 0) == 0 && path.size() > std::string_view(kIconFolder).size() + 4 &&
         path.ends_with(".png")) {
       ServeIcon(path, res);
+      return;
+    }
+    if (req.method == "GET" && IsAdPagePath(path)) {
+      res.status = 200;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(AdPageHtml(BaseAddress(), options.storeId), "text/html; charset=utf-8");
       return;
     }
     bool loseReply = false;

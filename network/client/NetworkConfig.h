@@ -31,6 +31,7 @@ struct NetworkConfig {
   std::string twitterAppUrl;
   std::string gameIconUrlTemplate;
   std::string quosaNetworkUrl;
+  std::string aadsUrl;  // the web-ad panel's page
 
   static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
@@ -70,6 +71,7 @@ struct NetworkConfig {
     visit("twitterAppUrl", self.twitterAppUrl);
     visit("gameIconUrlTemplate", self.gameIconUrlTemplate);
     visit("quosaNetworkUrl", self.quosaNetworkUrl);
+    visit("aadsUrl", self.aadsUrl);
   }
 };
 

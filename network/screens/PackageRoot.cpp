@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "network/ads/AAdsPanelView.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/screens/AccountEnergySource.h"
@@ -72,6 +73,8 @@ void PackageRoot::RegisterTemplate() {
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. "AAdsController": the web-ad panel's controller (its panel on the canvas, below the
+//     popup); it opens only when the ads controller asks after a rewarded view.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -91,6 +94,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
   menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
+  AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   BuildPopupView(*canvasObject);
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
@@ -100,6 +104,8 @@ void PackageRoot::Build(engine::GameObject& root) {
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;
+
+  AddAAdsController(root, adsPanel);
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {

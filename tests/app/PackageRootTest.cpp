@@ -149,7 +149,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup", "AAdsController"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);
@@ -163,7 +163,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   // The energy label and the small menu below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "AadsDoublePointsPanel", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
