@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,7 @@ struct Server::Impl {
   std::string controlToken;
   int port = 0, controlPort = 0;
   bool running = false;
+  int apiListenSocket = -1;
 
   explicit Impl(ServerOptions o) : options(std::move(o)), clock(options.clock) {}
 
@@ -195,7 +197,15 @@ struct Server::Impl {
     api->set_keep_alive_max_count(1000);
     api->set_keep_alive_timeout(1);
     api->set_tcp_nodelay(true);
-    api->set_read_timeout(10);
+    // The listening socket is the first one made; its backlog is widened once it is bound.
+    api->set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      if (apiListenSocket < 0) apiListenSocket = sock;
+    });
+    // The handshake and every read of a request share this time-out; a connection that
+    // completed a request waits for its next one for the keep-alive time-out (whole seconds).
+    api->set_read_timeout(std::chrono::duration_cast<std::chrono::microseconds>(
+        std::max(options.idleTimeout, std::chrono::milliseconds(1))));
     api->set_write_timeout(10);
     api->set_payload_max_length(kMaxBodyBytes);
     auto serve = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
@@ -306,6 +316,7 @@ bool Server::Start(std::string* error) {
     return fail(e.what());
   }
 
+  s.apiListenSocket = -1;
   if (!s.ConfigureApi(error)) {
     s.api.reset();
     return false;
@@ -327,6 +338,8 @@ bool Server::Start(std::string* error) {
   s.port = s.options.port ? (s.api->bind_to_port(kHost, s.options.port) ? s.options.port : -1)
                           : s.api->bind_to_any_port(kHost);
   if (s.port <= 0) return fail("cannot listen on " + std::string(kHost) + " port " + std::to_string(s.options.port));
+  // Listening again on a listening socket only changes its backlog.
+  if (s.apiListenSocket >= 0) ::listen(s.apiListenSocket, std::max(5, s.options.listenBacklog));
   s.controlPort = 0;
   if (s.control) {
     s.controlPort = s.options.controlPort
