@@ -303,7 +303,8 @@ bool Server::Start(std::string* error) {
       MigrateSchema(*s.db);
       s.db->Transact([&] { SeedCatalog(*s.db, s.options.storeId, s.clock.NowMs()); });
       s.context = std::make_unique<ServerContext>(
-          ServerContext{*s.db, s.deployment, s.clock, PasswordHasher(s.options.passwordIterations)});
+          ServerContext{*s.db, s.deployment, s.clock, PasswordHasher(s.options.passwordIterations),
+                        std::make_shared<SignInThrottle>()});
       s.envelope = std::make_unique<Envelope>(s.deployment.passPhrase);
       AddStatusRoutes(s.router, *s.context);
       AddAuthRoutes(s.router, *s.context);
