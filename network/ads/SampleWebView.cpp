@@ -1,5 +1,8 @@
 #include "network/ads/SampleWebView.h"
 
+#include <cctype>
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Url.h"

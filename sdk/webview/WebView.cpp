@@ -14,8 +14,9 @@ struct WebViewRun {
 
 WebView::WebView(engine::HttpClient* client) : client_(client) { engine::RunState<WebViewRun>().views.push_back(this); }
 
+// The run's client drops a transfer whose owner has gone; only a client of the caller's is told.
 WebView::~WebView() {
-  if (pending_) (client_ ? *client_ : engine::HttpClient::Instance()).Cancel(*pending_);
+  if (pending_ && client_) client_->Cancel(*pending_);
   if (auto* run = engine::FindRunState<WebViewRun>()) std::erase(run->views, this);
 }
 
