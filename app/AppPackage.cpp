@@ -10,8 +10,10 @@
 #include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Controls.h"
 #include "game/scenes/LevelSceneHooks.h"
+#include "network/ads/AAdsController.h"
 #include "network/ads/SurveyController.h"
 #include "network/client/AccountManager.h"
+#include "network/client/GameSettings.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/UserController.h"
 #include "network/screens/AuthController.h"
@@ -42,6 +44,7 @@ void AddPackageOptions(engine::CommandLine& cl) {
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
   cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
                                      "share or sheet) over the lobby, for screenshots");
+  cl.AddFlag("debug-webad", "open the web-ad panel over the lobby once the server settings are in, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -226,6 +229,13 @@ bool ShowDebugMenu(const std::string& page) {
   return true;
 }
 
+bool ShowDebugWebAd() {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy() || !network::GameSettings::HasInstance()) return false;
+  auto* ads = network::AAdsController::Find();
+  return ads && ads->ShowPanel();
+}
+
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
   // A person picks the account of a Google or Facebook sign-in; headless runs have nobody to
@@ -273,6 +283,12 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     auto shown = std::make_shared<bool>(false);
     engine.AddSystem(engine::SystemPhase::FrameStart, [shown, page] {
       if (!*shown) *shown = ShowDebugMenu(page);
+    });
+  }
+  if (cl.Given("debug-webad")) {
+    auto opened = std::make_shared<bool>(false);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened] {
+      if (!*opened) *opened = ShowDebugWebAd();
     });
   }
   if (!cl.Given("debug-popup")) return true;

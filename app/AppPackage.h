@@ -31,5 +31,8 @@ bool ShowDebugMenu(const std::string& page);
 bool ShowDebugPopup(network::PopupType type);
 // Opens "sign-in" or "sign-up" on the registered root once its start has run; false before.
 bool ShowDebugPage(const std::string& page);
+// Opens the web-ad panel on the registered root; false while there is no root or no server
+// settings yet (--debug-webad).
+bool ShowDebugWebAd();
 
 }  // namespace app

@@ -196,7 +196,13 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
             userId = user->id;
             return *user->passwordHash;
           });
-          if (!PasswordHasher::Verify(*password, stored)) throw Refusal(codes::WRONG_PASSWORD);
+          SignInThrottle& throttle = *context.signInThrottle;
+          if (throttle.IsLocked(userId, context.NowMs())) throw Refusal(codes::TOO_MANY_ATTEMPTS);
+          if (!PasswordHasher::Verify(*password, stored)) {
+            throttle.Failed(userId, context.NowMs());
+            throw Refusal(codes::WRONG_PASSWORD);
+          }
+          throttle.Succeeded(userId);
           if (context.hasher.NeedsRehash(stored)) newHash = context.hasher.Hash(*password);
         }
         return context.db.Transact([&] {

@@ -10,7 +10,7 @@ int HttpStatusFor(std::string_view code) {
   if (code == NOT_FOUND || code == UNKNOWN_GAME || code == NO_PENDING_WITHDRAW) return 404;
   if (code == METHOD_NOT_ALLOWED) return 405;
   if (code == PAYLOAD_TOO_LARGE) return 413;
-  if (code == CANNOT_REQUEST_RESET_YET || code == CANNOT_REQUEST_VERIFICATION_YET) return 429;
+  if (code == CANNOT_REQUEST_RESET_YET || code == CANNOT_REQUEST_VERIFICATION_YET || code == TOO_MANY_ATTEMPTS) return 429;
   if (code == INTERNAL_ERROR) return 500;
   if (code == GAME_DISABLED) return 503;
   // Every other refusal is a rule of the server saying no to a well-formed request.

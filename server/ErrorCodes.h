@@ -34,6 +34,7 @@ inline constexpr const char* PROVIDER_USED_FOR_SIGNUP = "PROVIDER_USED_FOR_SIGNU
 inline constexpr const char* PROVIDER_ALREADY_LINKED = "PROVIDER_ALREADY_LINKED";
 inline constexpr const char* LINK_PROVIDER_FAILED = "LINK_PROVIDER_FAILED";
 inline constexpr const char* USER_BANNED = "USER_BANNED";
+inline constexpr const char* TOO_MANY_ATTEMPTS = "TOO_MANY_ATTEMPTS";
 
 // E-mail verification and password reset.
 inline constexpr const char* INVALID_CODE = "INVALID_CODE";

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 
 #include "engine/FileIo.h"
 #include "engine/Log.h"
+#include "server/AdPage.h"
 #include "server/Catalog.h"
 #include "server/ControlApi.h"
 #include "server/ControlGuard.h"
@@ -95,8 +97,11 @@ struct Server::Impl {
   std::string controlToken;
   int port = 0, controlPort = 0;
   bool running = false;
+  int apiListenSocket = -1;
 
   explicit Impl(ServerOptions o) : options(std::move(o)), clock(options.clock) {}
+
+  std::string BaseAddress() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
   void SendReply(httplib::Response& res, const ApiReply& reply) {
     res.status = reply.status;
@@ -182,6 +187,12 @@ struct Server::Impl {
       ServeIcon(path, res);
       return;
     }
+    if (req.method == "GET" && IsAdPagePath(path)) {
+      res.status = 200;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(AdPageHtml(BaseAddress(), options.storeId), "text/html; charset=utf-8");
+      return;
+    }
     bool loseReply = false;
     std::chrono::milliseconds holdReply{0};
     if (ApplyForced(path, res, loseReply, holdReply)) return;
@@ -227,7 +238,15 @@ struct Server::Impl {
     api->set_keep_alive_max_count(1000);
     api->set_keep_alive_timeout(1);
     api->set_tcp_nodelay(true);
-    api->set_read_timeout(10);
+    // The listening socket is the first one made; its backlog is widened once it is bound.
+    api->set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      if (apiListenSocket < 0) apiListenSocket = sock;
+    });
+    // The handshake and every read of a request share this time-out; a connection that
+    // completed a request waits for its next one for the keep-alive time-out (whole seconds).
+    api->set_read_timeout(std::chrono::duration_cast<std::chrono::microseconds>(
+        std::max(options.idleTimeout, std::chrono::milliseconds(1))));
     api->set_write_timeout(10);
     api->set_payload_max_length(kMaxBodyBytes);
     auto serve = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
@@ -325,7 +344,8 @@ bool Server::Start(std::string* error) {
       MigrateSchema(*s.db);
       s.db->Transact([&] { SeedCatalog(*s.db, s.options.storeId, s.clock.NowMs()); });
       s.context = std::make_unique<ServerContext>(
-          ServerContext{*s.db, s.deployment, s.clock, PasswordHasher(s.options.passwordIterations)});
+          ServerContext{*s.db, s.deployment, s.clock, PasswordHasher(s.options.passwordIterations),
+                        std::make_shared<SignInThrottle>()});
       s.envelope = std::make_unique<Envelope>(s.deployment.passPhrase);
       AddStatusRoutes(s.router, *s.context);
       AddAuthRoutes(s.router, *s.context);
@@ -338,6 +358,7 @@ bool Server::Start(std::string* error) {
     return fail(e.what());
   }
 
+  s.apiListenSocket = -1;
   if (!s.ConfigureApi(error)) {
     s.api.reset();
     return false;
@@ -363,6 +384,8 @@ bool Server::Start(std::string* error) {
   else s.port = s.api->bind_to_any_port(kHost);
   if (keep && s.port > 0 && s.port != kept) KeepPort(s.options.dataDir, s.port);
   if (s.port <= 0) return fail("cannot listen on " + std::string(kHost) + " port " + std::to_string(s.options.port));
+  // Listening again on a listening socket only changes its backlog.
+  if (s.apiListenSocket >= 0) ::listen(s.apiListenSocket, std::max(5, s.options.listenBacklog));
   s.controlPort = 0;
   if (s.control) {
     s.controlPort = s.options.controlPort

@@ -4,6 +4,7 @@
 // in SQLite under the data directory, beside the generated CA and certificate, so a restart
 // keeps accounts, points and sessions.
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ struct ServerOptions {
   std::shared_ptr<engine::IClock> clock;  // null: the system clock
   int passwordIterations = PasswordHasher::kDefaultIterations;
   int workerThreads = 64;  // connections served at once (each keep-alive connection holds one)
+  // How long a connection may sit in the TLS handshake or between the bytes of a request
+  // before it is closed: a socket that never speaks holds a worker no longer than this, and
+  // the connections queued behind the workers wait for them in turn. Loopback clients speak at
+  // once, so this stays short.
+  std::chrono::milliseconds idleTimeout{200};
+  // Connections the kernel holds for the listener before it accepts them; the library's own
+  // queue of five drops the rest of a burst, and their clients wait a second to try again.
+  int listenBacklog = 1024;
 };
 
 class Server {

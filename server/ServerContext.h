@@ -1,12 +1,14 @@
-// What the API handlers share: the database, the deployment's settings, the clock and the
-// password hasher. It outlives every request.
+// What the API handlers share: the database, the deployment's settings, the clock, the
+// password hasher and the wrong-password throttle. It outlives every request.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "server/Database.h"
 #include "server/DeploymentSettings.h"
 #include "server/PasswordHasher.h"
 #include "server/ServerClock.h"
+#include "server/SignInThrottle.h"
 
 namespace server {
 
@@ -15,6 +17,7 @@ struct ServerContext {
   const DeploymentSettings& deployment;
   ServerClock& clock;
   PasswordHasher hasher;
+  std::shared_ptr<SignInThrottle> signInThrottle = std::make_shared<SignInThrottle>();
 
   std::int64_t NowMs() const { return clock.NowMs(); }
 };

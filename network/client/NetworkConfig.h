@@ -34,6 +34,7 @@ struct NetworkConfig {
   std::string gameIconUrlTemplate;
   std::string quosaNetworkUrl;
   std::string surveyApiKey;  // the survey SDK's key; empty: surveys stay off
+  std::string aadsUrl;  // the web-ad panel's page
 
   static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
@@ -76,6 +77,7 @@ struct NetworkConfig {
     visit("gameIconUrlTemplate", self.gameIconUrlTemplate);
     visit("quosaNetworkUrl", self.quosaNetworkUrl);
     visit("surveyApiKey", self.surveyApiKey);
+    visit("aadsUrl", self.aadsUrl);
   }
 };
 

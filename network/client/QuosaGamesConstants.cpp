@@ -69,6 +69,7 @@ std::string QuosaGamesConstants::TWITTER_PAGE_URL() { return Link(&NetworkConfig
 std::string QuosaGamesConstants::TWITTER_APP_URL() { return Link(&NetworkConfig::twitterAppUrl); }
 std::string QuosaGamesConstants::GAME_ICON_URL_TEMPLATE() { return Link(&NetworkConfig::gameIconUrlTemplate); }
 std::string QuosaGamesConstants::QUOSA_NETWORK_URL() { return Link(&NetworkConfig::quosaNetworkUrl); }
+std::string QuosaGamesConstants::AADS_URL() { return Link(&NetworkConfig::aadsUrl); }
 std::string QuosaGamesConstants::SERVER_URL_BASE() { return Settings()->ServerUrlBase(); }
 int QuosaGamesConstants::REQUEST_TIMEOUT() { return isDevelopment() ? 100 : 10; }
 std::string QuosaGamesConstants::IDENTIFIER() { return Settings()->applicationIdentifier; }

@@ -11,8 +11,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Ui.h"
+#include "network/ads/AAdsPanelView.h"
 #include "network/ads/AdsController.h"
+#include "network/ads/AAdsPanelView.h"
 #include "network/client/NotificationController.h"
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
@@ -129,6 +130,8 @@ void PackageRoot::RegisterTemplate() {
 // 11. "Ads": AdsController (with the UserController it registers points through): the consent
 //     and ads switches are set as it wakes, and the mediation layer starts when the server
 //     settings are ready, after the configuration reply.
+// 12. "AAdsController": the web-ad panel's controller (its panel on the canvas, below the
+//     popup); it opens only when the ads controller asks after a rewarded view.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -170,6 +173,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
   BuildSurveysAndCashOut(root, canvas->transform());
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
+  AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
   moreGames.bonus->popupManager = popup;
   mainMenu.share->popupManager = popup;
@@ -209,6 +213,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* ads = adsObject->AddComponent<AdsController>();
   ads->userController = points;
   ads->popupManager = popup;
+  ads->aadsController = AddAAdsController(root, adsPanel);
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {

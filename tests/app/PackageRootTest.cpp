@@ -160,7 +160,8 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "Surveys", "UserController", "AuthController", "Startup", "Ads"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "Surveys", "UserController", "AuthController", "Startup", "Ads",
+                                                "AAdsController"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);
@@ -177,7 +178,8 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
   EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MainMenu", "ShareController",
                                              "SolidLoader", "MoreGames", "SurveyOfferButton", "WithdrawPage",
-                                             "OfferWall", "AuthPages", "PopupManager"}));
+                                             "OfferWall", "AuthPages", "AadsDoublePointsPanel",
+                                             "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());

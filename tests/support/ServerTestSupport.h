@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,7 +90,8 @@ class TestWorld {
     network::QuosaGamesConstants::Configure(previous_);
   }
 
-  void StartServer(int port = 0) {
+  // adjust, when given, changes the options before the start.
+  void StartServer(int port = 0, const std::function<void(server::ServerOptions&)>& adjust = {}) {
     server::ServerOptions options;
     options.dataDir = dir_.Path() / "server";
     options.port = port;
@@ -97,6 +99,7 @@ class TestWorld {
     options.clock = clock_;
     options.passwordIterations = 1000;  // the production cost would only slow the tests
     options.workerThreads = 8;
+    if (adjust) adjust(options);
     server_ = std::make_unique<server::Server>(options);
     std::string error;
     if (!server_->Start(&error)) throw std::runtime_error("server did not start: " + error);
@@ -115,6 +118,11 @@ class TestWorld {
     int port = server_->Port();
     server_.reset();
     return port;
+  }
+  // Stops the server and starts a new one on the same data directory, with other options.
+  void RestartServerWith(const std::function<void(server::ServerOptions&)>& adjust) {
+    server_.reset();
+    StartServer(0, adjust);
   }
   // Stops the server and starts a new one on the same data directory and port.
   void RestartServer() {

@@ -17,6 +17,7 @@ inline network::NetworkConfig TestNetworkConfig(const std::string& serverBase = 
   c.caFile = caFile;
   c.webUrlAppLink = "{server}site/";
   c.gameIconUrlTemplate = "{server}assets/images/gameicons/";
+  c.aadsUrl = "{server}ads/";
   c.applicationIdentifier = "org.vorlakin.test";
   return c;
 }
