@@ -21,6 +21,7 @@
 #include "game/skins/ButtonSkin.h"
 #include "game/skins/ShopWindow.h"
 #include "game/skins/SkinController.h"
+#include "network/ads/AAdsController.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PopupManager.h"
 #include "sdk/ads/AdScreenPanel.h"
@@ -258,6 +259,15 @@ bool AutoplayBot::WatchAd() {
 }
 
 bool AutoplayBot::AnswerPopup() {
+  // The web-ad panel after a rewarded view: a person closes it once its footer shows.
+  if (network::AAdsController* webAd = network::AAdsController::Find(); webAd && webAd->IsOpen()) {
+    for (engine::GameObject* footer : {webAd->footer.Get(), webAd->guestFooter.Get()}) {
+      if (!footer || !footer->activeInHierarchy()) continue;
+      for (auto* button : footer->GetComponentsInChildren<engine::Button>())
+        if (button->gameObject()->name == "CloseButton") Click(engine::Ref<engine::Button>(button));
+    }
+    return true;
+  }
   engine::GameObject* root = network::PackageInstanceKeeper::instance();
   auto* popup = root ? root->GetComponentInChildren<network::PopupManager>(true) : nullptr;
   if (!popup || !popup->isShown()) return false;
