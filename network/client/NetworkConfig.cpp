@@ -45,6 +45,11 @@ std::string NetworkConfig::Validate() const {
   if (!engine::IsValidPackageName(applicationIdentifier))
     return "applicationIdentifier must be a package name (two or more dot-separated parts of letters, digits and _, "
            "each starting with a letter)";
+  if (!connectivityProbeUrl.empty()) {
+    const std::string probe = Expand(connectivityProbeUrl);
+    if (probe.rfind("https://", 0) != 0 || probe.size() <= 8 || probe.find_first_of(" \t\r\n#") != std::string::npos)
+      return "connectivityProbeUrl must be an https address";
+  }
   return {};
 }
 

@@ -31,6 +31,9 @@ struct NetworkConfig {
   std::string twitterAppUrl;
   std::string gameIconUrlTemplate;
   std::string quosaNetworkUrl;
+  // The connectivity probe's address: any https address whose GET answers without an error
+  // status; empty: no probe.
+  std::string connectivityProbeUrl;
 
   static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
@@ -70,6 +73,7 @@ struct NetworkConfig {
     visit("twitterAppUrl", self.twitterAppUrl);
     visit("gameIconUrlTemplate", self.gameIconUrlTemplate);
     visit("quosaNetworkUrl", self.quosaNetworkUrl);
+    visit("connectivityProbeUrl", self.connectivityProbeUrl);
   }
 };
 

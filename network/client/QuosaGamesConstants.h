@@ -44,6 +44,7 @@ class QuosaGamesConstants {
   static std::string TWITTER_APP_URL();
   static std::string GAME_ICON_URL_TEMPLATE();
   static std::string QUOSA_NETWORK_URL();
+  static std::string CONNECTIVITY_PROBE_URL();  // empty when none is set
 
   static std::string SERVER_URL_BASE();  // the development server's when isDevelopment()
   static int REQUEST_TIMEOUT();          // seconds: 100 in development, else 10

@@ -14,12 +14,17 @@
 #include "network/client/PushMessagingController.h"
 #include "network/screens/AccountEnergySource.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/GameVersionController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
+#include "network/screens/InternetController.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/NotificationView.h"
+#include "network/screens/OfflinePanelView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
+#include "network/screens/PopupManager.h"
 #include "network/screens/PopupView.h"
 #include "network/screens/SmallMenuUIController.h"
 
@@ -72,6 +77,13 @@ void PackageRoot::RegisterTemplate() {
 //  8. "UserController": the EnergyUIController over the account store's energy.
 //  9. "Startup": PackageStartup, which on its first frame fetches the server configuration
 //     (settings, then notifications) and refreshes the energy view.
+// 10. "Notifications": NotificationUIController, which lists the stored notifications and shows
+//     the cards at every store update, and SpecialPopupController, the first-run prompts after
+//     the cards. Their page, cards and how-to panel sit on the canvas under the popup.
+// 11. "VersionGate": GameVersionController, which hears the early settings event (before the
+//     notifications of the same reply) and holds its popup over everything but maintenance.
+// 12. "Internet": InternetController, the connectivity probe from the root's first frame, its
+//     offline panel on the canvas under the popup.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -90,8 +102,9 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* canvas = canvasObject->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kCanvasSortingOrder;
   engine::Text* energyLabel = EnergyLabel(&canvas->transform());
-  menus->smallMenuElements = {BuildSmallMenu(canvas->transform())};
-  BuildPopupView(*canvasObject);
+  engine::GameObject* smallMenu = BuildSmallMenu(canvas->transform());
+  menus->smallMenuElements = {smallMenu};
+  const PopupView popup = BuildPopupView(*canvasObject);
 
   engine::GameObject* user = engine::GameObject::Create("UserController", &root.transform());
   auto* energy = user->AddComponent<EnergyUIController>();
@@ -100,6 +113,15 @@ void PackageRoot::Build(engine::GameObject& root) {
 
   engine::GameObject* startup = engine::GameObject::Create("Startup", &root.transform());
   startup->AddComponent<PackageStartup>()->energyView = energy;
+
+  PlaceNotificationUi(root, canvas->transform(), *smallMenu, popup);
+
+  engine::GameObject* gate = engine::GameObject::Create("VersionGate", &root.transform());
+  gate->AddComponent<GameVersionController>()->popupManager = popup.manager;
+
+  engine::GameObject* probe = engine::GameObject::Create("Internet", &root.transform());
+  BuildOfflinePanel(canvas->transform(), *probe->AddComponent<InternetController>());
+  popup.holder->transform().SetAsLastSibling();  // the popup stays over the offline panel
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {

@@ -149,7 +149,8 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(types, expected);
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "UserController", "Startup", "Notifications",
+                                                 "VersionGate", "Internet"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);
@@ -160,10 +161,12 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
-  // The energy label and the small menu below the popup, which starts hidden.
+  // The energy label, the small menu, the notification page, its cards and the how-to panel
+  // below the popup, which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "PopupManager"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "SmallMenu", "NotificationsPage", "ImportantNotifications",
+                                             "HowToPopup", "CheckInternetPanel", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());
