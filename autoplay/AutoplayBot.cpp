@@ -147,11 +147,18 @@ bool AutoplayBot::PackagePrompts(game::GameState state) {
   switch (pageLook_) {
     case 0:
       if (page->notificationsDisplayList.empty()) return false;  // nothing listed yet
-      if (auto* menu = root->GetComponentInChildren<network::SmallMenuUIController>())
-        if (engine::GameObject* button = menu->notificationButton.Get(); button && button->activeInHierarchy()) {
+      if (auto* menu = root->GetComponentInChildren<network::SmallMenuUIController>()) {
+        engine::GameObject* button = menu->notificationButton.Get();
+        engine::GameObject* getStarted = menu->GetStartedButton.Get();
+        if (button && button->activeInHierarchy()) {
           engine::UiTree::Click(*button);
           pageLook_ = 1;
+        } else if (getStarted && getStarted->activeInHierarchy()) {
+          engine::UiTree::Click(*getStarted);  // a new guest's menu shows the other buttons after it
+          cooldown_ = 12;
+          return true;
         }
+      }
       return pageLook_ == 1;
     case 1:
       if (!PanelUp(pageObject) || !PanelSettled(pageObject)) return true;

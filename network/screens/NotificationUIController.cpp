@@ -65,6 +65,7 @@ void NotificationUIController::RefreshNotifications() {
       FillItem(*row, n);
       notificationsDisplayList.emplace_back(row);
     }
+    engine::Log::Info("Notification page: " + std::to_string(notificationsDisplayList.size()) + " listed");
 
     const std::vector<wire::Notification> important = GameNotificationManager::GetImportantNotifications();
     if (!important.empty()) {
@@ -108,6 +109,7 @@ void NotificationUIController::ShowNextNotification() {
       continue;
     }
     FillItem(*card, next);
+    engine::Log::Info("Notification card " + std::to_string(next.Id) + " shown");
     if (auto* panel = card->GetComponent<engine::AnimatedPanel>()) panel->Show();
     else card->SetActive(true);
 

@@ -32,6 +32,8 @@ void SpecialPopupController::OnSpecialPopupCheck() {
     return;
   }
   const int opened = AppOpenCount();
+  engine::Log::Info(std::string("First-run prompts: opening ") + std::to_string(opened + 1) + ", " +
+                    (opened == 0 ? "the how-to panel" : opened == 1 ? "nothing" : "a try of the rating prompt"));
   if (opened == 0) {
     if (engine::GameObject* howTo = howToPopup.Get()) {
       if (auto* panel = howTo->GetComponent<engine::AnimatedPanel>()) panel->Show();
