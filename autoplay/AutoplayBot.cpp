@@ -125,6 +125,13 @@ bool AutoplayBot::PackagePrompts(game::GameState state) {
     cooldown_ = 12;
     return true;
   }
+  // Offline, a person taps TRY AGAIN until the connection is back.
+  if (engine::GameObject* offline = engine::UiTree::Find(*root, "CheckInternetPanel"); offline && offline->activeInHierarchy()) {
+    if (engine::GameObject* retry = engine::UiTree::Find(*offline, "TryAgainButton"); retry && retry->activeInHierarchy())
+      engine::UiTree::Click(*retry);
+    cooldown_ = 60;
+    return true;
+  }
   if (engine::GameObject* howTo = engine::UiTree::Find(*root, "HowToPopup"); PanelUp(howTo)) {
     if (PanelSettled(howTo))
       if (engine::GameObject* close = engine::UiTree::Find(*howTo, "HowToClose")) engine::UiTree::Click(*close);

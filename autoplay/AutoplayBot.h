@@ -5,8 +5,8 @@
 // attempt. After the last attempt it leaves the result screen and quits in the next lobby, so
 // the level's fail is reported and the wallet saved. The package's prompts come first: it
 // closes the how-to panel, answers the rating prompt with Later and presses OK on any other
-// popup (a version popup's OK leaves the game), and in the lobby it waits while a notification
-// card is up. Asked to, it opens the notification page once, for a look, and closes it.
+// popup (a version popup's OK leaves the game), taps TRY AGAIN while the offline panel is up,
+// and in the lobby it waits while a notification card is up. Asked to, it opens the notification page once, for a look, and closes it.
 #pragma once
 #include <cstdint>
 #include <functional>
