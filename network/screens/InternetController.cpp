@@ -1,6 +1,7 @@
 #include "network/screens/InternetController.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -67,16 +68,19 @@ void InternetController::Apply(bool online) {
   SetActive(CheckInternetPanel, !online);
 }
 
+// The routines keep no owning state across their waits: each probe is known by its number and
+// its end is recorded on the component.
 engine::Routine InternetController::CheckLoop() {
   for (;;) {
     co_await engine::WaitSeconds(RECHECK_SECONDS);
-    auto finished = std::make_shared<bool>(false);
-    if (!Probe(CHECK_CALL_MAX_DELAY, [this, finished](bool online) {
-          *finished = true;
-          Apply(online);
-        }))
-      co_return;
-    co_await engine::WaitUntil([finished] { return *finished; });
+    const std::uint64_t probe = ++probesSent_;
+    const bool sent = Probe(CHECK_CALL_MAX_DELAY, [this, probe](bool online) {
+      probesFinished_.insert(probe);
+      Apply(online);
+    });
+    if (!sent) co_return;
+    co_await engine::WaitUntil([this, probe] { return probesFinished_.count(probe) > 0; });
+    probesFinished_.erase(probe);
   }
 }
 
@@ -85,12 +89,15 @@ engine::Routine InternetController::CheckOnce(bool fromTryAgain) {
     SetActive(tryAgainButton, false);
     SetActive(localLoader, true);
   }
-  auto finished = std::make_shared<bool>(false);
-  if (Probe(kSingleCheckSeconds, [this, finished](bool online) {
-        *finished = true;
-        Apply(online);
-      }))
-    co_await engine::WaitUntil([finished] { return *finished; });
+  const std::uint64_t probe = ++probesSent_;
+  const bool sent = Probe(kSingleCheckSeconds, [this, probe](bool online) {
+    probesFinished_.insert(probe);
+    Apply(online);
+  });
+  if (sent) {
+    co_await engine::WaitUntil([this, probe] { return probesFinished_.count(probe) > 0; });
+    probesFinished_.erase(probe);
+  }
   if (fromTryAgain) {
     SetActive(tryAgainButton, true);
     SetActive(localLoader, false);

@@ -5,7 +5,9 @@
 // panel shows; any other answer sets the flag and hides the panel. Probes may overlap; the one
 // that finishes last decides. Without a probe address nothing is probed. Main thread only.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <set>
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -50,6 +52,8 @@ class InternetController : public engine::Component {
   bool Probe(int timeoutSeconds, std::function<void(bool)> done);
   void Apply(bool online);
   engine::LifetimeGuard lifetime_;
+  std::uint64_t probesSent_ = 0;
+  std::set<std::uint64_t> probesFinished_;  // finished, not yet seen by their routine
 };
 
 }  // namespace network
