@@ -7,6 +7,7 @@
 #include "engine/Platform.h"
 #include "engine/camera/Viewport.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
@@ -22,8 +23,10 @@
 #include "game/skins/ShopWindow.h"
 #include "game/skins/SkinController.h"
 #include "network/ads/AAdsController.h"
+#include "network/screens/NotificationUIController.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/SmallMenuUIController.h"
 #include "sdk/ads/AdScreenPanel.h"
 
 namespace autoplay {
@@ -85,6 +88,7 @@ void AutoplayBot::OnUpdate() {
     lastState_ = game::GameState::None;
   }
   game::GameState state = level->Build().Manager()->CurrentState();
+  if (PackagePrompts(state)) return;
   if (state != lastState_) {
     lastState_ = state;
     cooldown_ = 12;  // a person takes a moment to look at a new screen
@@ -97,6 +101,86 @@ void AutoplayBot::OnUpdate() {
     case game::GameState::GameFail: Result(*level, false); break;
     case game::GameState::GameComplete: Result(*level, true); break;
     default: break;
+  }
+}
+
+namespace {
+bool PanelUp(engine::GameObject* go) {
+  if (!go || !go->activeInHierarchy()) return false;
+  auto* panel = go->GetComponent<engine::AnimatedPanel>();
+  return !panel || panel->isShown() || panel->isAnimating();
+}
+bool PanelSettled(engine::GameObject* go) {
+  auto* panel = go ? go->GetComponent<engine::AnimatedPanel>() : nullptr;
+  return !panel || !panel->isAnimating();
+}
+}  // namespace
+
+bool AutoplayBot::PackagePrompts(game::GameState state) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  // A popup covers everything: a person answers it before anything else.
+  if (auto* popup = root->GetComponentInChildren<network::PopupManager>(true); popup && popup->isShown()) {
+    if (!PanelSettled(popup->animationManager.Get() ? popup->animationManager->gameObject() : nullptr)) return true;
+    engine::GameObject* answer =
+        popup->shownType() == network::PopupType::Rating ? popup->BUTTON_LATER.Get() : popup->BUTTON_OK.Get();
+    if (answer && answer->activeInHierarchy()) engine::UiTree::Click(*answer);
+    cooldown_ = 12;
+    return true;
+  }
+  // Offline, a person taps TRY AGAIN until the connection is back.
+  if (engine::GameObject* offline = engine::UiTree::Find(*root, "CheckInternetPanel"); offline && offline->activeInHierarchy()) {
+    if (engine::GameObject* retry = engine::UiTree::Find(*offline, "TryAgainButton"); retry && retry->activeInHierarchy())
+      engine::UiTree::Click(*retry);
+    cooldown_ = 60;
+    return true;
+  }
+  if (engine::GameObject* howTo = engine::UiTree::Find(*root, "HowToPopup"); PanelUp(howTo)) {
+    if (PanelSettled(howTo))
+      if (engine::GameObject* close = engine::UiTree::Find(*howTo, "HowToClose")) engine::UiTree::Click(*close);
+    cooldown_ = 12;
+    return true;
+  }
+  auto* page = root->GetComponentInChildren<network::NotificationUIController>(true);
+  if (!page) return false;
+  if (page->CardsRunning()) {
+    if (!cardShot_ && page->ImportantNotificationPanel && PanelSettled(page->ImportantNotificationPanel->gameObject())) {
+      cardShot_ = true;
+      if (onMoment) onMoment("card");
+    }
+    // A card over the lobby may sit on its buttons; in play it is out of the way.
+    if (state == game::GameState::Setup) return true;
+  }
+  if (!lookAtNotifications || state != game::GameState::Setup || pageLook_ >= 3 || phase_ != Phase::Idle) return false;
+  engine::GameObject* pageObject = page->notificationsPage ? page->notificationsPage->gameObject() : nullptr;
+  if (!pageObject) return false;
+  switch (pageLook_) {
+    case 0:
+      if (page->notificationsDisplayList.empty()) return false;  // nothing listed yet
+      if (auto* menu = root->GetComponentInChildren<network::SmallMenuUIController>()) {
+        engine::GameObject* button = menu->notificationButton.Get();
+        engine::GameObject* getStarted = menu->GetStartedButton.Get();
+        if (button && button->activeInHierarchy()) {
+          engine::UiTree::Click(*button);
+          pageLook_ = 1;
+        } else if (getStarted && getStarted->activeInHierarchy()) {
+          engine::UiTree::Click(*getStarted);  // a new guest's menu shows the other buttons after it
+          cooldown_ = 12;
+          return true;
+        }
+      }
+      return pageLook_ == 1;
+    case 1:
+      if (!PanelUp(pageObject) || !PanelSettled(pageObject)) return true;
+      pageLook_ = 2;
+      if (onMoment) onMoment("notifications");
+      cooldown_ = 5;
+      return true;
+    default:
+      if (engine::GameObject* close = engine::UiTree::Find(*pageObject, "NotificationsClose")) engine::UiTree::Click(*close);
+      pageLook_ = 3;
+      cooldown_ = 30;
+      return true;
   }
 }
 

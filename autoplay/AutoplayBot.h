@@ -2,9 +2,13 @@
 // lobby's upgrade buttons it can afford, picks an unlocked skin in the shop, starts, does the
 // tutorial's pull, aim and release, shoots at the model with finger drags, takes the result
 // screens' buttons (continue after a win, restart after a fail), and reports every finished
-// attempt. It accepts the result screens' video offer, waits out the full-screen ad and
-// closes it, and answers a package popup with OK. After the last attempt it leaves the result screen and quits in the next lobby, so
-// the level's fail is reported and the wallet saved.
+// attempt. After the last attempt it leaves the result screen and quits in the next lobby, so
+// the level's fail is reported and the wallet saved. It accepts the result screens' video
+// offer, waits out the full-screen ad and closes it, and closes the web-ad panel. The package's
+// prompts come first: it
+// closes the how-to panel, answers the rating prompt with Later and presses OK on any other
+// popup (a version popup's OK leaves the game), taps TRY AGAIN while the offline panel is up,
+// and in the lobby it waits while a notification card is up. Asked to, it opens the notification page once, for a look, and closes it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -53,6 +57,9 @@ class AutoplayBot : public engine::Component {
   // Called each frame the bot takes a screenshot moment ("lobby", "shot", "result", "video",
   // "reward": the granted points on the result screen).
   std::function<void(const std::string&)> onMoment;
+  // Opens the notification page once in a lobby (its moment "notifications"); a card on
+  // screen is the moment "card".
+  bool lookAtNotifications = false;
 
   const std::vector<AttemptResult>& Results() const { return results_; }
   bool Finished() const { return finished_; }
@@ -62,6 +69,8 @@ class AutoplayBot : public engine::Component {
 
  private:
   enum class Phase { Idle, Down, Drag, Hold, Release, Wait };
+  // True while a package prompt keeps the bot from the game this frame.
+  bool PackagePrompts(game::GameState state);
   void Lobby(game::GameInstaller& level);
   void Tutorial(game::GameInstaller& level);
   void Play(game::GameInstaller& level);
@@ -92,6 +101,8 @@ class AutoplayBot : public engine::Component {
   int cooldown_ = 0;
   bool finished_ = false;
   bool leaving_ = false;
+  bool cardShot_ = false;
+  int pageLook_ = 0;  // 0 not yet, 1 opening, 2 seen, 3 closed
   // The gesture in progress.
   Phase phase_ = Phase::Idle;
   engine::Vec2 down_{}, drag_{};

@@ -29,6 +29,7 @@ engine::Ref<AutoplayBot> StartAutoplay(const AutoplayOptions& options) {
     std::fflush(stdout);
   };
   if (options.shotsDir) {
+    bot->lookAtNotifications = true;
     const std::filesystem::path dir = *options.shotsDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kIconFolder = "assets/images/gameicons/";
+// The connectivity probe's address: a plain answer, no session, no envelope.
+constexpr const char* kProbePath = "probe";
 constexpr size_t kMaxBodyBytes = 256 * 1024;
 
 // The path for the log: no query (it may hold a token), bounded, without control bytes.
@@ -182,6 +184,12 @@ struct Server::Impl {
   void Serve(const httplib::Request& req, httplib::Response& res) {
     std::string path = Router::Lower(req.path.size() > 1 && req.path[0] == '/' ? req.path.substr(1) : std::string());
     if (req.method == "GET" && ServeSitePage(path, req, res)) return;
+    if (req.method == "GET" && path == kProbePath) {
+      res.status = 200;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content("ok", "text/plain");
+      return;
+    }
     if (req.method == "GET" && path.rfind(kIconFolder, 0) == 0 && path.size() > std::string_view(kIconFolder).size() + 4 &&
         path.ends_with(".png")) {
       ServeIcon(path, res);

@@ -48,6 +48,11 @@ std::string NetworkConfig::Validate() const {
            "each starting with a letter)";
   if (!surveyApiKey.empty() && !sdk::IsSurveyApiKeyForm(surveyApiKey))
     return "surveyApiKey must be 36 characters: hexadecimal groups of 8, 4, 4, 4 and 12 joined by -";
+  if (!connectivityProbeUrl.empty()) {
+    const std::string probe = Expand(connectivityProbeUrl);
+    if (probe.rfind("https://", 0) != 0 || probe.size() <= 8 || probe.find_first_of(" \t\r\n#") != std::string::npos)
+      return "connectivityProbeUrl must be an https address";
+  }
   return {};
 }
 

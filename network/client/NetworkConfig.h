@@ -35,6 +35,9 @@ struct NetworkConfig {
   std::string quosaNetworkUrl;
   std::string surveyApiKey;  // the survey SDK's key; empty: surveys stay off
   std::string aadsUrl;  // the web-ad panel's page
+  // The connectivity probe's address: any https address whose GET answers without an error
+  // status; empty: no probe.
+  std::string connectivityProbeUrl;
 
   static constexpr const char* kEnvironmentVariable = wire::kDeploymentFileVariable;
 
@@ -78,6 +81,7 @@ struct NetworkConfig {
     visit("quosaNetworkUrl", self.quosaNetworkUrl);
     visit("surveyApiKey", self.surveyApiKey);
     visit("aadsUrl", self.aadsUrl);
+    visit("connectivityProbeUrl", self.connectivityProbeUrl);
   }
 };
 

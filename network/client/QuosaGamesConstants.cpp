@@ -44,6 +44,11 @@ std::filesystem::path QuosaGamesConstants::CA_FILE() {
   return Settings()->ResolvedCaFile(opened.empty() ? engine::DefaultDataDir() : opened);
 }
 
+std::string QuosaGamesConstants::CONNECTIVITY_PROBE_URL() {
+  const auto settings = Settings();
+  return settings->connectivityProbeUrl.empty() ? std::string() : settings->Expand(settings->connectivityProbeUrl);
+}
+
 bool QuosaGamesConstants::isDevelopment() { return Settings()->isDevelopment; }
 std::string QuosaGamesConstants::GOOGLE_WEB_CLIENT_ID() { return Settings()->googleWebClientId; }
 std::string QuosaGamesConstants::SURVEY_API_KEY() { return Settings()->surveyApiKey; }

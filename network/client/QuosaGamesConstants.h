@@ -48,6 +48,7 @@ class QuosaGamesConstants {
   static std::string QUOSA_NETWORK_URL();
   static std::string SURVEY_API_KEY();
   static std::string AADS_URL();  // the web-ad panel's page
+  static std::string CONNECTIVITY_PROBE_URL();  // empty when none is set
 
   static std::string SERVER_URL_BASE();  // the development server's when isDevelopment()
   static int REQUEST_TIMEOUT();          // seconds: 100 in development, else 10

@@ -7,8 +7,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AnimatedPanel.h"
-#include "engine/ui/Controls.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
@@ -23,14 +23,18 @@
 #include "network/screens/AuthController.h"
 #include "network/screens/AuthPages.h"
 #include "network/screens/EnergyUIController.h"
+#include "network/screens/GameVersionController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/HapticAndSoundController.h"
 #include "network/screens/ImageDownloader.h"
+#include "network/screens/InternetController.h"
 #include "network/screens/KeepAcrossScenes.h"
 #include "network/screens/MainMenuUIController.h"
 #include "network/screens/MainMenuView.h"
 #include "network/screens/MoreGamesBonusController.h"
 #include "network/screens/MoreGamesView.h"
+#include "network/screens/NotificationView.h"
+#include "network/screens/OfflinePanelView.h"
 #include "network/screens/OpenAppOrUrl.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageStartup.h"
@@ -133,6 +137,13 @@ void PackageRoot::RegisterTemplate() {
 //     settings are ready, after the configuration reply.
 // 12. "AAdsController": the web-ad panel's controller (its panel on the canvas, below the
 //     popup); it opens only when the ads controller asks after a rewarded view.
+// 13. "Notifications": NotificationUIController, which lists the stored notifications and shows
+//     the cards at every store update, and SpecialPopupController, the first-run prompts after
+//     the cards. Their page, cards and how-to panel sit on the canvas under the popup.
+// 14. "VersionGate": GameVersionController, which hears the early settings event (before the
+//     notifications of the same reply) and holds its popup over everything but maintenance.
+// 15. "Internet": InternetController, the connectivity probe from the root's first frame, its
+//     offline panel on the canvas under the popup.
 // The package's later components take their places in this list.
 void PackageRoot::Build(engine::GameObject& root) {
   // Inactive before anything is added: a copy that its keeper destroys never runs a hook.
@@ -175,7 +186,8 @@ void PackageRoot::Build(engine::GameObject& root) {
   BuildSurveysAndCashOut(root, canvas->transform());
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
-  engine::Ref<PopupManager> popup = BuildPopupView(*canvasObject).manager;
+  const PopupView popupView = BuildPopupView(*canvasObject);
+  engine::Ref<PopupManager> popup = popupView.manager;
   moreGames.bonus->popupManager = popup;
   mainMenu.share->popupManager = popup;
 
@@ -215,6 +227,14 @@ void PackageRoot::Build(engine::GameObject& root) {
   ads->userController = points;
   ads->popupManager = popup;
   ads->aadsController = AddAAdsController(root, adsPanel);
+  PlaceNotificationUi(root, canvas->transform(), *smallMenu, popupView);
+
+  engine::GameObject* gate = engine::GameObject::Create("VersionGate", &root.transform());
+  gate->AddComponent<GameVersionController>()->popupManager = popup;
+
+  engine::GameObject* probe = engine::GameObject::Create("Internet", &root.transform());
+  BuildOfflinePanel(canvas->transform(), *probe->AddComponent<InternetController>());
+  popupView.holder->transform().SetAsLastSibling();  // the popup stays over the offline panel
 }
 
 PackageInstanceKeeper* PackageRoot::PlaceWithKeeper(engine::Transform* parent) {

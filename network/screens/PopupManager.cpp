@@ -23,6 +23,10 @@ void Subscribe(engine::Event<>& event, PopupManager::Callback callback) {
 
 void PopupManager::ShowPopup(PopupType type, const std::string& TITLE, const std::string& BODY, Callback OK,
                              Callback NO, Callback LATER, Callback CLOSE, Callback RATE_IT, IconStyle icon) {
+  if (isHeld()) {
+    engine::Log::Info("Popup \"" + TITLE + "\" not shown: the popup on screen ends the run");
+    return;
+  }
   ++showing_;
   answered_ = false;
   type_ = type;
@@ -77,6 +81,16 @@ void PopupManager::ShowPopup(PopupType type, const std::string& TITLE, const std
   if (engine::AnimatedPanel* panel = animationManager.Get()) panel->Show();
 }
 
+void PopupManager::HoldCurrentPopup() { held_ = isShown(); }
+
+bool PopupManager::isHeld() const { return held_ && isShown(); }
+
+void PopupManager::ShowPopupOverHold(PopupType type, const std::string& TITLE, const std::string& BODY, Callback OK,
+                                     Callback NO, Callback LATER, Callback CLOSE, Callback RATE_IT, IconStyle icon) {
+  held_ = false;
+  ShowPopup(type, TITLE, BODY, std::move(OK), std::move(NO), std::move(LATER), std::move(CLOSE), std::move(RATE_IT), icon);
+}
+
 void PopupManager::Press(engine::Event<>& callback, bool ratingAnswer, const std::function<void()>& after) {
   const std::uint64_t showing = showing_;
   if (ratingAnswer && type_ == PopupType::Rating) {
@@ -115,6 +129,7 @@ void PopupManager::OpenStorePage() {
 }
 
 void PopupManager::Hide() {
+  held_ = false;
   if (engine::AnimatedPanel* panel = animationManager.Get()) panel->Hide();
 }
 

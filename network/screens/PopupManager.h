@@ -5,7 +5,9 @@
 // which then stays. A button pressed again before the next popup runs its callback again,
 // except on a rating popup: there RATE IT and LATER answer once per showing between them, so
 // a double tap cannot pay twice or count two answers. RATE IT also opens this game's store
-// page; a page that does not open is logged and the popup still hides. Main thread only.
+// page; a page that does not open is logged and the popup still hides. A popup that ends the
+// run (the version gate's) may be held: until one of its buttons hides it, other popups are
+// refused and logged by title, but for those shown over the hold. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -57,6 +59,13 @@ class PopupManager : public engine::Component {
   void ShowPopup(PopupType type, const std::string& TITLE, const std::string& BODY, Callback OK, Callback NO,
                  Callback LATER, Callback CLOSE, Callback RATE_IT, IconStyle icon);
 
+  // Holds the popup on screen until one of its buttons hides it.
+  void HoldCurrentPopup();
+  // Shows a popup also over a held one, which it replaces (the hold ends with it).
+  void ShowPopupOverHold(PopupType type, const std::string& TITLE, const std::string& BODY, Callback OK, Callback NO,
+                         Callback LATER, Callback CLOSE, Callback RATE_IT, IconStyle icon);
+  bool isHeld() const;
+
   // The buttons' click handlers.
   void Action_OK();
   void Action_NO();
@@ -74,6 +83,7 @@ class PopupManager : public engine::Component {
   PopupType type_ = PopupType::Info;
   std::uint64_t showing_ = 0;  // counts the showings, so a press knows whether its callback put up another
   bool answered_ = false;      // a rating popup's RATE IT or LATER has run in this showing
+  bool held_ = false;
 };
 
 }  // namespace network

@@ -30,6 +30,11 @@ bool RatingPopupTimer::TimeAllowsShowing() const {
 }
 
 void RatingPopupTimer::TryShowRatingPopup(const std::string& TITLE, Callback RATE_IT, Callback LATER) {
+  // Under a popup that ends the run the try leaves no trace: neither counter moves.
+  if (PopupManager* popup = popupManager.Get(); popup && popup->isHeld()) {
+    engine::Log::Info("The rating prompt waits: the popup on screen ends the run");
+    return;
+  }
   const int remaining = StoredShowPopupTimes();
   if (remaining == -1) {
     Prefs().SetInt(kTimesKey, this->ShowPopupTimes);

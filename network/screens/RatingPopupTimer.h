@@ -28,7 +28,7 @@ class RatingPopupTimer : public engine::Component {
 
   // Shows the rating popup (title, the rating element, LATER and RATE IT, the happy icon) when
   // the counters allow; otherwise calls nothing. The caller's callback runs before the
-  // prompt's own bookkeeping.
+  // prompt's own bookkeeping. Under a held popup it touches neither counter.
   void TryShowRatingPopup(const std::string& TITLE, Callback RATE_IT, Callback LATER);
 
   // The prompt's stored counter, and whether its time check would let it show now.

@@ -161,7 +161,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   std::vector<std::string> children;
   for (auto* child : root->transform().children()) children.push_back(child->gameObject().name);
   EXPECT_EQ(children, (std::vector<std::string>{"PackageCanvas", "Surveys", "UserController", "AuthController", "Startup", "Ads",
-                                                "AAdsController"}));
+                                                "AAdsController", "Notifications", "VersionGate", "Internet"}));
 
   auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
   ASSERT_NE(canvas, nullptr);
@@ -173,13 +173,16 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   ASSERT_GE(roots.size(), 2u);
   EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
   // The energy label, the small menu, the main menu's pages, the more-games views, the survey
-  // offer button, the cash-out page and the offer wall below the popup, which starts hidden.
+  // offer button, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
+  // notification page, its cards, the how-to panel and the offline panel below the popup,
+  // which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
   EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MainMenu", "ShareController",
                                              "SolidLoader", "MoreGames", "SurveyOfferButton", "WithdrawPage",
                                              "OfferWall", "AuthPages", "AadsDoublePointsPanel",
-                                             "PopupManager"}));
+                                             "NotificationsPage", "ImportantNotifications", "HowToPopup",
+                                             "CheckInternetPanel", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->isShown());

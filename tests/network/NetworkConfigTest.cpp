@@ -182,3 +182,33 @@ TEST(QuosaGamesConstants, TheDevelopmentSwitchPicksServerAndTimeOut) {
   EXPECT_EQ(QuosaGamesConstants::REQUEST_TIMEOUT(), 100);
   EXPECT_EQ(QuosaGamesConstants::GAME_ICON_URL_TEMPLATE(), "https://127.0.0.1:5001/assets/images/gameicons/");
 }
+
+TEST(NetworkConfig, TheConnectivityProbeIsAnHttpsAddressOrNone) {
+  struct Case {
+    const char* probe;
+    bool usable;
+    const char* expanded;
+  };
+  for (const Case& c : {Case{"", true, ""}, Case{"{server}probe", true, "https://a/probe"},
+                        Case{"https://probe.example/ok", true, "https://probe.example/ok"},
+                        Case{"http://probe.example/", false, ""}, Case{"probe", false, ""},
+                        Case{"https://", false, ""}, Case{"https://a/pro be", false, ""}}) {
+    SCOPED_TRACE(c.probe);
+    std::string text = R"({"passPhrase":"abc123","productionServerUrl":"https://a/","developmentServerUrl":"https://b/",)"
+                       R"("applicationIdentifier":"org.example.game","connectivityProbeUrl":")" +
+                       std::string(c.probe) + "\"}";
+    TempFile file(text);
+    std::string error;
+    auto config = NetworkConfig::LoadFile(file.path(), &error);
+    EXPECT_EQ(config.has_value(), c.usable) << error;
+    if (!config) {
+      EXPECT_NE(error.find("connectivityProbeUrl"), std::string::npos);
+      continue;
+    }
+    testsupport::ScopedNetworkSettings settings(*config);
+    EXPECT_EQ(QuosaGamesConstants::CONNECTIVITY_PROBE_URL(), c.expanded);
+  }
+  auto committed = NetworkConfig::LoadFile(std::filesystem::path(VK_SOURCE_DIR) / "config" / "network.json");
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(committed->connectivityProbeUrl, "{server}probe");
+}

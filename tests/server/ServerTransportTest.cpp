@@ -176,3 +176,32 @@ TEST(ServerTransportTest, LogsHoldNoBodyQueryTokenPasswordOrPassPhrase) {
 }
 
 }  // namespace
+
+TEST(ServerTransportTest, TheConnectivityProbeIsAPlainAnswerWithoutASession) {
+  TestWorld world;
+  httplib::SSLClient raw("127.0.0.1", world.Server().Port());
+  raw.set_ca_cert_path(world.Server().CaFile().c_str());
+  raw.enable_server_certificate_verification(true);
+  for (const char* path : {"/probe", "/Probe"}) {
+    SCOPED_TRACE(path);
+    auto probe = raw.Get(path);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->status, 200);
+    EXPECT_EQ(probe->body, "ok");
+    EXPECT_FALSE(probe->has_header("Set-Cookie"));
+  }
+  // Asked with the client's own transport, as the package's probe asks it.
+  engine::HttpClient client;
+  engine::HttpRequest request;
+  request.url = world.Server().BaseAddress() + "probe";
+  request.timeout = std::chrono::seconds(3);
+  request.caFile = world.Server().CaFile();
+  std::optional<engine::HttpResponse> answer;
+  auto owner = std::make_shared<int>(0);
+  client.Send(request, owner, [&](const engine::HttpResponse& r) { answer = r; });
+  for (int i = 0; i < 500 && !answer; ++i) client.Poll(std::chrono::milliseconds(20));
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->Answered());
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(world.ControlGet("state")["sessions"], 0);
+}
