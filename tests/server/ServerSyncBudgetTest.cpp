@@ -3,6 +3,7 @@
 // more; and a claim never raises the account's energy or brings its refill forward.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "server/Database.h"
 #include "server/Schema.h"
 #include "server/SyncBudget.h"
@@ -145,6 +146,8 @@ TEST_F(ServerSyncBudgetTest, AKeptSyncResentBeforeTheLiveBucketsIsCreditedAndCou
 }
 
 TEST_F(ServerSyncBudgetTest, AForgedEnergyClaimRefillsNothingAndEarnsNothing) {
+  auto log = std::make_shared<engine::CaptureLogSink>();
+  engine::ScopedLogSink scopedLog(log);
   RegisterCaps(20);
   auto before = client.GetRecord<UserResponse>("api/user/currentUser");
   ASSERT_TRUE(before.GameUserData);
@@ -157,6 +160,10 @@ TEST_F(ServerSyncBudgetTest, AForgedEnergyClaimRefillsNothingAndEarnsNothing) {
     EXPECT_EQ(forged.GameUserData->EnergyCount, 0) << i;
     EXPECT_EQ(forged.GameUserData->RechargeTimestamp, refill) << i;
   }
+  EXPECT_EQ(log->Count(engine::LogLevel::Warning), 5u);
+  EXPECT_TRUE(log->Contains(engine::LogLevel::Warning,
+                            "pending sync 00000000-0000-4000-8000-000000000900 cut to 0 of 100000 points and 0 of "
+                            "1000000 survey points: the energy budget holds 0 units"));
   auto registration = client.PostRecord<UserResponse>("api/user/RegisterPoints", Batch(kEmail, 10, false, 990));
   EXPECT_EQ(Code(registration.ErrorMessage), "NO_ENERGY");
   // The budget's own refill comes at its time, whatever was claimed.
