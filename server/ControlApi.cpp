@@ -10,6 +10,7 @@
 #include "server/ForcedReplies.h"
 #include "server/ServerContext.h"
 #include "server/Sessions.h"
+#include "server/SyncBudget.h"
 #include "server/Users.h"
 #include "server/Validation.h"
 #include "wire/JsonValue.h"
@@ -259,6 +260,10 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               data.energy = kMaxEnergy;
               data.rechargeAt = now + kEnergyRechargeMs;
               SaveGameData(db, user.id, game, data);
+              // The operator's refill is a real grant: the pending syncs' budget is full too.
+              SyncBudget budget = LoadSyncBudget(db, user.id, game, data, now);
+              budget.units = kMaxEnergy;
+              SaveSyncBudget(db, user.id, game, budget);
               return json{{"energy", data.energy}};
             }));
 

@@ -1,14 +1,17 @@
 // Points: a registration credits one batch and spends one energy; the pending sync credits
-// the device's backup bucket and takes over the device's energy; the guest sync moves a
+// the device's backup bucket as far as the server's own energy budget pays for it (a claim
+// about the device's energy can only lower the account's); the guest sync moves a
 // guest's points to a new account once. Every batch is kept in the ledger under its
 // SyncGUID, so a batch sent twice is credited once ("ALREADY_SYNCED").
 #include <algorithm>
 #include <climits>
 
+#include "engine/Log.h"
 #include "server/Catalog.h"
 #include "server/Router.h"
 #include "server/ServerContext.h"
 #include "server/SessionAccount.h"
+#include "server/SyncBudget.h"
 #include "server/Times.h"
 #include "server/Users.h"
 #include "server/Validation.h"
@@ -56,22 +59,35 @@ wire::UserResponse Credit(ServerContext& context, const ApiRequest& request, con
     throw Refusal(codes::INVALID_POINTS);
 
   GameDataRow data = LoadGameData(db, user.id, game, now);
+  SyncBudget budget = LoadSyncBudget(db, user.id, game, data, now);
   std::int64_t cap = 0, surveyCap = 0;
+  std::int64_t covered = points, surveyCovered = surveyPoints;
   switch (kind) {
     case BatchKind::Register:
       if (data.energy <= 0) throw Refusal(codes::NO_ENERGY);
       data.energy -= 1;
+      budget.units = std::max(budget.units - 1, 0);
       cap = settings.MaxPointsPerUpdate;
       surveyCap = cap * kSurveyPerUpdateMultiplier;
       break;
     case BatchKind::Pending: {
-      // The device spent its energy while the points waited; take its count, never above
-      // the maximum, and a refill time at most one recharge period ahead.
-      data.energy = std::clamp(batch.EnergyToSync, 0, kMaxEnergy);
+      // The device spent energy while the points waited: its count may lower the account's and
+      // its refill time may put the account's back, but a claim never gives energy or time.
+      data.energy = std::min(data.energy, std::clamp(batch.EnergyToSync, 0, kMaxEnergy));
       std::int64_t recharge = UtcToMs(batch.energyRechargeTimestamp);
-      data.rechargeAt = std::min(recharge, now + kEnergyRechargeMs);
+      data.rechargeAt = std::max(data.rechargeAt, std::min(recharge, now + kEnergyRechargeMs));
       cap = settings.MaxPendingPoints;
       surveyCap = cap * kSurveyPendingMultiplier;
+      // What the batch may be credited is what the server's own budget pays for.
+      auto charge = ChargePendingSync(points, surveyPoints, settings.MaxPointsPerUpdate, cap, surveyCap, budget.units);
+      if (charge.cut)
+        engine::Log::Warning("server: pending sync " + *guid + " cut to " + std::to_string(charge.points) + " of " +
+                             std::to_string(points) + " points and " + std::to_string(charge.surveyPoints) + " of " +
+                             std::to_string(surveyPoints) + " survey points: the energy budget holds " +
+                             std::to_string(budget.units) + " units");
+      budget.units -= charge.units;
+      covered = charge.points;
+      surveyCovered = charge.surveyPoints;
       break;
     }
     case BatchKind::Guest:
@@ -80,9 +96,10 @@ wire::UserResponse Credit(ServerContext& context, const ApiRequest& request, con
       surveyCap = cap * kSurveyOfflineMultiplier;
       break;
   }
+  SaveSyncBudget(db, user.id, game, budget);
   // Points beyond a cap are not credited; what is within it is never refused.
-  std::int64_t credited = std::min(points, std::max<std::int64_t>(cap, 0)) +
-                          std::min(surveyPoints, std::max<std::int64_t>(surveyCap, 0));
+  std::int64_t credited = std::min(covered, std::max<std::int64_t>(cap, 0)) +
+                          std::min(surveyCovered, std::max<std::int64_t>(surveyCap, 0));
   bool doubled = kind == BatchKind::Register && user.doubleBonusGranted;
   if (doubled) credited *= 2;
   if (kind == BatchKind::Register) data.bonus2x = doubled;

@@ -170,6 +170,17 @@ CREATE TABLE withdraw_options (
 );
 )sql";
 
+// The energy budget of pending syncs, apart from the energy a client may be told.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE sync_budget (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  game_id TEXT NOT NULL COLLATE NOCASE,
+  units INTEGER NOT NULL,
+  refill_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, game_id)
+);
+)sql";
+
 int UserVersion(Database& db) {
   auto st = db.Prepare("PRAGMA user_version");
   return st.Step() ? st.Int(0) : 0;
@@ -183,6 +194,7 @@ void MigrateSchema(Database& db) {
     if (version > kSchemaVersion)
       throw DatabaseError("database: written by a newer server (schema " + std::to_string(version) + ")");
     if (version < 1) db.Exec(kVersion1);
+    if (version < 2) db.Exec(kVersion2);
     db.Exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   });
 }

@@ -5,7 +5,7 @@ namespace server {
 
 class Database;
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Creates every table of a new database; refuses (DatabaseError) a database written by a
 // newer version of the server rather than misreading it.

@@ -152,6 +152,7 @@ bool PointsOutbox::AddOrMerge(OutboxEntry entry) {
     auto next = entries_;
     next[i].Batch.Points = ClampedSum(e.Batch.Points, entry.Batch.Points);
     next[i].Batch.SurveyPoints = ClampedSum(e.Batch.SurveyPoints, entry.Batch.SurveyPoints);
+    next[i].MergedGUID = entry.Batch.SyncGUID;
     if (!Write(next)) return false;
     engine::Log::Info("Points joined the unsent outbox entry " + e.Guid() + " (" + Describe(entry) + ")");
     entries_ = std::move(next);
@@ -216,7 +217,11 @@ OutboxPoints PointsOutbox::PointsOf(const std::string& email) const {
 }
 
 bool PointsOutbox::IsRemnant(const wire::PointsSyncDTO& bucket) const {
-  return bucket.SyncGUID && Contains(*bucket.SyncGUID);
+  if (!bucket.SyncGUID || bucket.SyncGUID->empty()) return false;
+  if (Contains(*bucket.SyncGUID)) return true;
+  for (const auto& e : entries_)
+    if (e.MergedGUID == bucket.SyncGUID) return true;
+  return false;
 }
 
 void PointsOutbox::ClearBucketRemnants() {

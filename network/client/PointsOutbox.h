@@ -26,6 +26,9 @@ struct OutboxEntry {
   wire::Text Kind;  // OutboxKindName
   wire::PointsSyncDTO Batch;
   bool Sent = false;  // handed to the transport at least once; such a batch is never changed
+  // The identifier of the last bucket whose points joined this entry: until that bucket is
+  // cleared, its copy in the store is a remnant of the move, as under the entry's own.
+  wire::Text MergedGUID;
 
   OutboxKind KindValue() const;
   std::string Guid() const { return Batch.SyncGUID.value_or(std::string()); }
@@ -39,6 +42,7 @@ struct OutboxEntry {
     visit("Kind", self.Kind);
     visit("Batch", self.Batch);
     visit("Sent", self.Sent);
+    visit("MergedGUID", self.MergedGUID);
   }
   friend bool operator==(const OutboxEntry&, const OutboxEntry&) = default;
 };
@@ -82,8 +86,8 @@ class PointsOutbox {
   OutboxPoints PointsOf(const std::string& email) const;
   bool HasEntriesOf(const std::string& email) const { return !EntriesOf(email).empty(); }
 
-  // A bucket whose identifier is already in the outbox is what an interrupted move left: it is
-  // cleared. Run at start; the readers of the buckets check the same.
+  // A bucket whose identifier is already in the outbox (as an entry's own or as the last bucket
+  // merged into an entry) is what an interrupted move left: it is cleared. Run at start; the readers of the buckets check the same.
   void ClearBucketRemnants();
   bool IsRemnant(const wire::PointsSyncDTO& bucket) const;
 

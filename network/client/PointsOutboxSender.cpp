@@ -117,6 +117,12 @@ std::optional<std::string> PointsOutboxSender::MoveBucket(OutboxKind kind,
       return std::nullopt;
     }
     batch.SyncGUID = *guid;
+    // The bucket keeps the identifier before the outbox holds its points, so a crash between
+    // the two writes leaves a copy the outbox is known to hold.
+    if (!EncryptedSave::secureSave(key, batch)) {
+      engine::Log::Error(std::string("The bucket \"") + key + "\" keeps its " + Points(batch) + ": its identifier could not be stored");
+      return std::nullopt;
+    }
   }
   batch.GameId = std::string(QuosaGamesConstants::GAME_ID);
   batch.IsSyncingGuestPoints = kind == OutboxKind::GuestSync;

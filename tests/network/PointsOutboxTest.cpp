@@ -225,3 +225,48 @@ TEST_F(PointsOutboxTest, ABucketWhoseIdentifierIsInTheOutboxIsARemnantAndIsClear
   EXPECT_TRUE(EncryptedSave::hasKey(EncryptedSaveKeys::LocalPoints));  // not in the outbox: kept
   EXPECT_EQ(outbox.PointsOf("a@vorlakin.test").points, 300);
 }
+
+// A move cut after the outbox was written and before the key was cleared, as a crash there
+// would cut it: the bucket left in the key must read as the moved batch's copy, whether its
+// points joined an older unsent entry or it had no identifier of its own until the move.
+TEST_F(PointsOutboxTest, AMoveCutBeforeTheKeyIsClearedLeavesARemnantEvenAfterAMergeOrANewIdentifier) {
+  const std::string email = "a@vorlakin.test";
+  const std::string prefsTemp = engine::AtomicTempPrefix(dataDir_.Path() / "prefs.json");
+  struct Case {
+    const char* name;
+    bool olderEntry;  // an unsent entry of the account that the bucket's points join
+    bool withGuid;    // the bucket had its identifier before the move
+  };
+  const Case cases[] = {{"merged into an older entry", true, true}, {"a bucket without an identifier", false, false}};
+  int n = 100;
+  for (const Case& c : cases) {
+    NewInstall();
+    if (c.olderEntry) {
+      ASSERT_TRUE(PointsOutbox::Current().Add(OutboxEntry::Make(OutboxKind::PendingSync, Batch(email, 40, 0, n++), false)));
+    }
+    auto bucket = Batch(email, 300, 0, n++);
+    if (!c.withGuid) bucket.SyncGUID.reset();
+    ASSERT_TRUE(EncryptedSave::secureSave(EncryptedSaveKeys::PendingPoints, bucket));
+    // Only the clearing of the key fails: the one preference write that comes after the outbox's.
+    bool outboxWritten = false;
+    engine::SetAtomicWriteHookForTests([&](const fs::path& temp) {
+      if (temp.filename().string().rfind(prefsTemp, 0) != 0) {
+        outboxWritten = true;
+        return true;
+      }
+      return !outboxWritten;
+    });
+    PointsOutboxSender::MoveBucket(OutboxKind::PendingSync, {}, true);
+    engine::SetAtomicWriteHookForTests({});
+    ASSERT_TRUE(EncryptedSave::hasKey(EncryptedSaveKeys::PendingPoints)) << c.name;
+
+    NewRun();
+    auto& outbox = PointsOutbox::Current();
+    auto left = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::PendingPoints);
+    ASSERT_TRUE(left) << c.name;
+    EXPECT_TRUE(outbox.IsRemnant(*left)) << c.name;
+    outbox.ClearBucketRemnants();
+    EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::PendingPoints)) << c.name;
+    EXPECT_EQ(outbox.PointsOf(email).points, c.olderEntry ? 340 : 300) << c.name;
+  }
+}

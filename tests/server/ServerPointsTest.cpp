@@ -159,18 +159,20 @@ TEST_F(ServerPointsTest, PendingSyncCreditsWithinItsCapAndTakesTheDevicesEnergy)
   ASSERT_TRUE(reply.Succeeded) << Code(reply.ErrorMessage);
   // 100000 ad points and 10 times that in survey points at most.
   EXPECT_EQ(reply.User->GamePoints, 100'000 + 1'000'000);
+  // The device's lower count is taken; its earlier refill time is not: the account's own stays.
+  const auto accountRefill = wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6));
   EXPECT_EQ(reply.GameUserData->EnergyCount, 7);
-  EXPECT_EQ(reply.GameUserData->RechargeTimestamp, pending.energyRechargeTimestamp);
+  EXPECT_EQ(reply.GameUserData->RechargeTimestamp, accountRefill);
 
-  // A device's refill time beyond one recharge period is not believed; energy stays in range.
+  // A device's refill time beyond one recharge period is not believed, and a claim never raises
+  // the energy.
   auto odd = Batch(kEmail, 10, false, 12);
   odd.EnergyToSync = 99;
   odd.energyRechargeTimestamp = wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(100));
   auto clamped = Sync(odd);
   ASSERT_TRUE(clamped.Succeeded);
-  EXPECT_EQ(clamped.GameUserData->EnergyCount, 20);
-  EXPECT_EQ(clamped.GameUserData->RechargeTimestamp,
-            wire::UtcDateTime::FromSystemClock(world.Clock().UtcNow() + std::chrono::hours(6)));
+  EXPECT_EQ(clamped.GameUserData->EnergyCount, 7);
+  EXPECT_EQ(clamped.GameUserData->RechargeTimestamp, accountRefill);
 }
 
 TEST_F(ServerPointsTest, GuestSyncOnlyForANewAccountAndOnlyOnce) {
