@@ -44,6 +44,12 @@ bool Router::HasPath(const std::string& lowerPath) const {
   return false;
 }
 
+std::vector<std::pair<std::string, std::string>> Router::Routes() const {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& [key, _] : routes_) all.push_back(key);
+  return all;
+}
+
 ApiReply Router::Dispatch(const ApiRequest& request) const {
   auto it = routes_.find({request.method, request.path});
   if (it == routes_.end()) return Bare(HasPath(request.path) ? codes::METHOD_NOT_ALLOWED : codes::NOT_FOUND);

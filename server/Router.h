@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "server/ApiRequest.h"
@@ -48,6 +49,8 @@ class Router {
   // method.
   ApiReply Dispatch(const ApiRequest& request) const;
   bool HasPath(const std::string& lowerPath) const;
+  // Every (method, path) with a route, in order.
+  std::vector<std::pair<std::string, std::string>> Routes() const;
 
   static std::string Lower(std::string text);
   // A bare {"Succeeded": false, "ErrorMessage": code} reply, for failures before any route.

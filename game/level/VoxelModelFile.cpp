@@ -295,6 +295,13 @@ VoxelModelLoad ParseVoxelModelText(std::string_view text, std::string source) {
     result.source = std::move(source);
     result.errors.push_back(fmt::format("not valid JSON (at byte {})", err.byte));
     return result;
+  } catch (const json::exception&) {
+    // The parser reports a number too large for a double ("2e665") as out of range, not as a
+    // parse error.
+    VoxelModelLoad result;
+    result.source = std::move(source);
+    result.errors.push_back("not valid JSON (a number out of range)");
+    return result;
   }
   return ParseVoxelModel(j, std::move(source));
 }

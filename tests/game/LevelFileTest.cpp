@@ -177,6 +177,12 @@ TEST(LevelFileTest, FilesThatAreNotModelsAreRefusedWithoutThrowing) {
             std::string::npos);
   EXPECT_NE(game::ReadVoxelModelFile(write("list.json", "[1, 2]")).Message().find("expected a JSON object"),
             std::string::npos);
+  // A number too large for a double is refused like any other bad JSON (it used to escape as
+  // an exception and end the program; found by the level-file fuzz target).
+  std::string huge = SmallModel().dump();
+  huge.replace(huge.find("\"voxelSize\":0.5"), 15, "\"voxelSize\":2e665");
+  EXPECT_NE(game::ReadVoxelModelFile(write("huge.json", huge)).Message().find("not valid JSON (a number out of range)"),
+            std::string::npos);
   // Deep nesting where a number belongs: refused, and the message stays short.
   std::string deep = SmallModel().dump();
   deep.replace(deep.find("\"voxelSize\":0.5"), 15, "\"voxelSize\":" + std::string(5000, '[') + std::string(5000, ']'));
