@@ -11,6 +11,7 @@
 #include "network/client/AccountManager.h"
 #include "network/screens/AuthController.h"
 #include "network/screens/AuthPages.h"
+#include "network/screens/NotificationUIController.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PopupManager.h"
 
@@ -46,6 +47,17 @@ bool Tap(const std::string& name) {
 
 void Type(const engine::Ref<engine::InputField>& field, const std::string& text) {
   if (engine::InputField* f = field.Get()) f->SetText(text);
+}
+
+bool OverlayUp() {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root) return false;
+  if (engine::GameObject* howTo = Named(root->transform(), "HowToPopup"); howTo && howTo->activeInHierarchy()) {
+    Tap("HowToClose");
+    return true;
+  }
+  auto* cards = root->GetComponentInChildren<network::NotificationUIController>(true);
+  return cards && cards->CardsRunning();
 }
 
 bool Busy(network::AuthController& auth) {
@@ -86,6 +98,12 @@ void AccountAutoplay::OnUpdate() {
   if (std::chrono::steady_clock::now() - stepStarted_ > kStepTime) return Fail("no answer in time at step " + std::to_string(static_cast<int>(step_)));
   network::AuthController* auth = Auth();
   if (!auth) return;
+  // The first opening's how-to panel and the notification cards cover the pages: a person
+  // closes the panel and waits out the cards first.
+  if (OverlayUp()) {
+    stepStarted_ = std::chrono::steady_clock::now();
+    return;
+  }
   switch (step_) {
     case Step::WaitStart:
       if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth)) Next(Step::OpenAccount);

@@ -85,7 +85,15 @@ TEST(PackageProgramTest, AHeadlessRunStoresTheServersSettingsEncipheredAndDumpsT
   EXPECT_NE(ui["canvases"][0]["name"], "PackageCanvas");  // the game's canvas stays the bottom one
   const json* canvas = CanvasNamed(ui, "PackageCanvas");
   ASSERT_NE(canvas, nullptr) << ui.dump(1);
-  EXPECT_EQ(*canvas, ui["canvases"].back());  // over the game's
+  // Over the game's: only the web view's own band, an overlay like a device's web view, may
+  // come after it.
+  bool after = false;
+  for (const json& c : ui["canvases"]) {
+    if (after) {
+      EXPECT_EQ(c["name"], "WebViewObject");
+    }
+    if (c["name"] == "PackageCanvas") after = true;
+  }
   const json* energy = Child(*canvas, "EnergyText");
   ASSERT_NE(energy, nullptr);
   EXPECT_EQ((*energy)["text"], "20/20");

@@ -3,6 +3,7 @@
 // root lives on across the scene changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,7 +172,10 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   EXPECT_EQ(canvas->referenceResolution.y, 1920);
   const auto roots = engine::Canvas::RootCanvases();
   ASSERT_GE(roots.size(), 2u);
-  EXPECT_EQ(roots.back(), canvas);  // drawn over the game's
+  // Drawn over the game's: only the web view's own band may come after it.
+  auto at = std::find(roots.begin(), roots.end(), canvas);
+  ASSERT_NE(at, roots.end());
+  for (auto it = at + 1; it != roots.end(); ++it) EXPECT_EQ((*it)->gameObject()->name, "WebViewObject");
   // The energy label, the small menu, the main menu's pages, the more-games views, the survey
   // offer button, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
   // notification page, its cards, the how-to panel and the offline panel below the popup,
