@@ -116,11 +116,26 @@ bool PanelSettled(engine::GameObject* go) {
 }
 }  // namespace
 
-bool AutoplayBot::PackagePrompts(game::GameState state) {
+const AutoplayBot::PackageParts* AutoplayBot::Package() {
   engine::GameObject* root = network::PackageInstanceKeeper::instance();
-  if (!root || !root->activeInHierarchy()) return false;
+  if (!root || !root->activeInHierarchy()) return nullptr;
+  if (package_.root.Get() != root) {
+    package_.root = root;
+    package_.popup = root->GetComponentInChildren<network::PopupManager>(true);
+    package_.offline = engine::UiTree::Find(*root, "CheckInternetPanel");
+    package_.howTo = engine::UiTree::Find(*root, "HowToPopup");
+    package_.page = root->GetComponentInChildren<network::NotificationUIController>(true);
+    package_.webAd = network::AAdsController::Find();
+  }
+  return &package_;
+}
+
+bool AutoplayBot::PackagePrompts(game::GameState state) {
+  const PackageParts* parts = Package();
+  if (!parts) return false;
+  engine::GameObject* root = parts->root.Get();
   // A popup covers everything: a person answers it before anything else.
-  if (auto* popup = root->GetComponentInChildren<network::PopupManager>(true); popup && popup->isShown()) {
+  if (auto* popup = parts->popup.Get(); popup && popup->isShown()) {
     if (!PanelSettled(popup->animationManager.Get() ? popup->animationManager->gameObject() : nullptr)) return true;
     engine::GameObject* answer =
         popup->shownType() == network::PopupType::Rating ? popup->BUTTON_LATER.Get() : popup->BUTTON_OK.Get();
@@ -129,19 +144,19 @@ bool AutoplayBot::PackagePrompts(game::GameState state) {
     return true;
   }
   // Offline, a person taps TRY AGAIN until the connection is back.
-  if (engine::GameObject* offline = engine::UiTree::Find(*root, "CheckInternetPanel"); offline && offline->activeInHierarchy()) {
+  if (engine::GameObject* offline = parts->offline.Get(); offline && offline->activeInHierarchy()) {
     if (engine::GameObject* retry = engine::UiTree::Find(*offline, "TryAgainButton"); retry && retry->activeInHierarchy())
       engine::UiTree::Click(*retry);
     cooldown_ = 60;
     return true;
   }
-  if (engine::GameObject* howTo = engine::UiTree::Find(*root, "HowToPopup"); PanelUp(howTo)) {
+  if (engine::GameObject* howTo = parts->howTo.Get(); PanelUp(howTo)) {
     if (PanelSettled(howTo))
       if (engine::GameObject* close = engine::UiTree::Find(*howTo, "HowToClose")) engine::UiTree::Click(*close);
     cooldown_ = 12;
     return true;
   }
-  auto* page = root->GetComponentInChildren<network::NotificationUIController>(true);
+  auto* page = parts->page.Get();
   if (!page) return false;
   if (page->CardsRunning()) {
     if (!cardShot_ && page->ImportantNotificationPanel && PanelSettled(page->ImportantNotificationPanel->gameObject())) {
@@ -343,8 +358,9 @@ bool AutoplayBot::WatchAd() {
 }
 
 bool AutoplayBot::AnswerPopup() {
+  const PackageParts* parts = Package();
   // The web-ad panel after a rewarded view: a person closes it once its footer shows.
-  if (network::AAdsController* webAd = network::AAdsController::Find(); webAd && webAd->IsOpen()) {
+  if (network::AAdsController* webAd = parts ? parts->webAd.Get() : nullptr; webAd && webAd->IsOpen()) {
     for (engine::GameObject* footer : {webAd->footer.Get(), webAd->guestFooter.Get()}) {
       if (!footer || !footer->activeInHierarchy()) continue;
       for (auto* button : footer->GetComponentsInChildren<engine::Button>())
@@ -352,8 +368,7 @@ bool AutoplayBot::AnswerPopup() {
     }
     return true;
   }
-  engine::GameObject* root = network::PackageInstanceKeeper::instance();
-  auto* popup = root ? root->GetComponentInChildren<network::PopupManager>(true) : nullptr;
+  auto* popup = parts ? parts->popup.Get() : nullptr;
   if (!popup || !popup->isShown()) return false;
   engine::GameObject* ok = popup->BUTTON_OK.Get();
   if (ok && ok->activeInHierarchy()) {

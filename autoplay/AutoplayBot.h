@@ -22,8 +22,16 @@
 #include "engine/Object.h"
 #include "game/GameState.h"
 
+namespace engine {
+class GameObject;
+}
 namespace game {
 class GameInstaller;
+}
+namespace network {
+class AAdsController;
+class NotificationUIController;
+class PopupManager;
 }
 
 namespace autoplay {
@@ -71,6 +79,17 @@ class AutoplayBot : public engine::Component {
   enum class Phase { Idle, Down, Drag, Hold, Release, Wait };
   // True while a package prompt keeps the bot from the game this frame.
   bool PackagePrompts(game::GameState state);
+  // The package's parts the bot looks at every frame, found once per package root: searching
+  // the root's large tree by name each frame cost more than the rest of the bot.
+  struct PackageParts {
+    engine::Ref<engine::GameObject> root;
+    engine::Ref<network::PopupManager> popup;
+    engine::Ref<engine::GameObject> offline, howTo;
+    engine::Ref<network::NotificationUIController> page;
+    engine::Ref<network::AAdsController> webAd;
+  };
+  const PackageParts* Package();
+  PackageParts package_;
   void Lobby(game::GameInstaller& level);
   void Tutorial(game::GameInstaller& level);
   void Play(game::GameInstaller& level);

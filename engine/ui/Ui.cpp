@@ -71,13 +71,20 @@ void WalkUiObjects(const std::function<void(GameObject&)>& fn) {
   for (Canvas* c : Canvas::RootCanvases()) WalkAll(*c->gameObject(), fn);
 }
 
+// Inactive branches are left as they are: a branch is synced in the frame it becomes active,
+// before anything draws or hit-tests it, and the package's canvas holds many closed pages.
+static void SyncActiveRects(GameObject& go) {
+  if (!go.activeSelf()) return;
+  if (RectTransform* rt = UiParts::Of(go).rect) rt->Sync();
+  const auto& children = go.transform().children();
+  for (size_t i = 0; i < children.size(); ++i) SyncActiveRects(children[i]->gameObject());
+}
+
 void Ui::UpdateCanvases() {
   for (Canvas* c : Canvas::RootCanvases()) {
     c->FitToScreen();
     LayoutRebuilder::ForceRebuildLayoutImmediate(c->rectTransform());
-    WalkAll(*c->gameObject(), [](GameObject& go) {
-      if (RectTransform* rt = UiParts::Of(go).rect) rt->Sync();
-    });
+    SyncActiveRects(*c->gameObject());
   }
 }
 
