@@ -11,6 +11,7 @@
 #include "engine/ui/Ui.h"
 #include "network/ads/AAdsController.h"
 #include "network/client/QuosaGamesConstants.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -18,10 +19,10 @@ using engine::Color;
 using engine::GameObject;
 
 namespace {
+using ui::kInk;
+using ui::kGreen;
+using ui::kGold;
 const Color kDim{0.02f, 0.03f, 0.08f, 0.85f};
-const Color kInk{1, 1, 1, 1};
-const Color kGold{1.0f, 0.78f, 0.22f, 1};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
 
 constexpr float kFrameHeight = 260;
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Ui.h"
 #include "network/client/AccountManager.h"
 #include "network/screens/AuthController.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -19,14 +20,14 @@ using engine::GameObject;
 using engine::Vec2;
 
 namespace {
-const Color kInk{1, 1, 1, 1};
+using ui::kInk;
+using ui::kCard;
+using ui::kGreen;
+using ui::kBlue;
+using ui::kGrey;
 const Color kHint{1, 1, 1, 0.45f};
-const Color kCard{0.13f, 0.15f, 0.24f, 0.98f};
 const Color kDim{0.02f, 0.03f, 0.08f, 0.80f};
 const Color kField{0.07f, 0.08f, 0.13f, 1};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
-const Color kBlue{0.25f, 0.45f, 0.85f, 1};
-const Color kGrey{0.38f, 0.42f, 0.5f, 1};
 const Color kRed{0.92f, 0.33f, 0.33f, 1};
 const Color kGoogle{0.86f, 0.27f, 0.22f, 1};
 const Color kFacebook{0.23f, 0.35f, 0.6f, 1};

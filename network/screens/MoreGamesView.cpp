@@ -16,6 +16,7 @@
 #include "network/screens/MoreGamesBonusUIController.h"
 #include "network/screens/MoreGamesUIController.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -24,13 +25,13 @@ using engine::GameObject;
 using engine::Vec2;
 
 namespace {
-const Color kInk{1, 1, 1, 1};
-const Color kCard{0.13f, 0.15f, 0.24f, 0.98f};
+using ui::kInk;
+using ui::kCard;
+using ui::kDim;
+using ui::kGreen;
+using ui::kGrey;
+using ui::kGold;
 const Color kRow{0.2f, 0.23f, 0.35f, 1};
-const Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
-const Color kGrey{0.38f, 0.42f, 0.5f, 1};
-const Color kGold{1.0f, 0.78f, 0.22f, 1};
 const Color kIconWait{0.3f, 0.33f, 0.45f, 1};
 
 struct MoreGamesPageRun {

@@ -19,6 +19,7 @@
 #include "network/screens/SmallMenuUIController.h"
 #include "network/screens/SpecialPopupController.h"
 #include "network/screens/TimerProgressBarUIController.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -27,12 +28,12 @@ using engine::GameObject;
 using engine::Vec2;
 
 namespace {
-const Color kInk{1, 1, 1, 1};
+using ui::kInk;
+using ui::kCard;
+using ui::kDim;
+using ui::kGreen;
+using ui::kGrey;
 const Color kSoftInk{0.8f, 0.84f, 0.92f, 1};
-const Color kCard{0.13f, 0.15f, 0.24f, 0.98f};
-const Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
-const Color kGrey{0.38f, 0.42f, 0.5f, 1};
 const Color kNormalRow{0.2f, 0.23f, 0.34f, 1};
 const Color kUrgent{0.78f, 0.26f, 0.24f, 1};
 const Color kEvent{0.55f, 0.36f, 0.85f, 1};

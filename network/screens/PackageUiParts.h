@@ -25,6 +25,7 @@ inline const engine::Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
 inline const engine::Color kGreen{0.22f, 0.72f, 0.38f, 1};
 inline const engine::Color kBlue{0.25f, 0.45f, 0.85f, 1};
 inline const engine::Color kGrey{0.38f, 0.42f, 0.5f, 1};
+inline const engine::Color kGold{1.0f, 0.78f, 0.22f, 1};
 
 engine::Image* AddImage(engine::GameObject* go, const std::string& sprite, engine::Color color, bool sliced = false);
 engine::Text* AddLabel(engine::GameObject* go, const std::string& text, int size,

@@ -13,6 +13,7 @@
 #include "network/screens/PopupManager.h"
 #include "network/screens/RatingPopupTimer.h"
 #include "network/screens/ScaleInAnimation.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -21,12 +22,12 @@ using engine::GameObject;
 using engine::Vec2;
 
 namespace {
-const Color kInk{1, 1, 1, 1};
-const Color kCard{0.13f, 0.15f, 0.24f, 0.98f};
-const Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
-const Color kGrey{0.38f, 0.42f, 0.5f, 1};
-const Color kGold{1.0f, 0.78f, 0.22f, 1};
+using ui::kInk;
+using ui::kCard;
+using ui::kDim;
+using ui::kGreen;
+using ui::kGrey;
+using ui::kGold;
 
 GameObject* Element(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
   return engine::Ui::CreateAnchored(name, parent, anchor, position, size);

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "network/client/AccountManager.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
@@ -27,7 +28,7 @@ void SmallMenuUIController::MarkMenuAsSeen() {
 }
 
 namespace {
-const engine::Color kInk{1, 1, 1, 1};
+using ui::kInk;
 
 engine::GameObject* MenuButtonElement(const std::string& name, engine::Transform& menu, const std::string& label,
                                       engine::Color color) {

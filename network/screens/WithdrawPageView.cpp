@@ -14,21 +14,22 @@
 #include "network/screens/PopupManager.h"
 #include "network/screens/WithdrawHistoryItemUIController.h"
 #include "network/screens/WithdrawUIController.h"
+#include "network/screens/PackageUiParts.h"
 
 namespace network {
 
 namespace {
+using ui::kInk;
+using ui::kGreen;
+using ui::kGold;
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 
-const Color kInk{1, 1, 1, 1};
 const Color kMuted{0.75f, 0.8f, 0.9f, 1};
 const Color kSheet{0.08f, 0.1f, 0.18f, 1};
 const Color kCard{0.15f, 0.18f, 0.29f, 1};
-const Color kGreen{0.22f, 0.72f, 0.38f, 1};
 const Color kRed{0.86f, 0.3f, 0.3f, 1};
-const Color kGold{1.0f, 0.78f, 0.22f, 1};
 const Color kCoinbase{0.1f, 0.32f, 0.85f, 1};
 const Color kPayPal{0.0f, 0.45f, 0.75f, 1};
 const Color kChain{0.45f, 0.3f, 0.8f, 1};
