@@ -155,10 +155,14 @@ bool OpenDebugPage(const std::string& page) {
 // on the offer wall, and reports what the points controller made of the reward.
 class SurveyBot {
  public:
+  // With the account round, the survey waits for its sign-in, so it is taken as that account.
+  explicit SurveyBot(bool afterSignIn) : afterSignIn_(afterSignIn) {}
   // True when done.
   bool Step() {
     engine::GameObject* root = network::PackageInstanceKeeper::instance();
     if (!root || !root->activeInHierarchy()) return false;
+    if (afterSignIn_ && (network::AccountManager::isGuest() || !network::AccountManager::hasActiveSignIn()))
+      return false;
     network::SurveyController* surveys = network::FindSurveyController(*root);
     if (!surveys) return Finish("survey: the package root has no survey controller");
     auto* wall = root->GetComponentInChildren<sdk::OfferWallPanel>(true);
@@ -211,6 +215,7 @@ class SurveyBot {
     std::fflush(stdout);
     return true;
   }
+  bool afterSignIn_ = false;
   Stage stage_ = Stage::Button;
   int before_ = -1;
   int waited_ = 0;
@@ -268,7 +273,7 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     });
   }
   if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {
-    auto bot = std::make_shared<SurveyBot>();
+    auto bot = std::make_shared<SurveyBot>(cl.Flag("autoplay-account"));
     auto done = std::make_shared<bool>(false);
     engine.AddSystem(engine::SystemPhase::FrameStart, [bot, done] {
       if (!*done) *done = bot->Step();
