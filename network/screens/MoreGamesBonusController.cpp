@@ -8,6 +8,7 @@
 #include "network/client/AccountManager.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/TimeUtils.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/GameuUIController.h"
 #include "network/screens/MoreGamesBonusUIController.h"
 #include "network/screens/MoreGamesUIController.h"
@@ -49,6 +50,14 @@ void MoreGamesBonusController::OnCreate() {
   connections_.Add(MoreGamesUIController::OnAvailableGamesArrived().Connect([this] {
     if (setUpWithoutGames_) Initialize();
   }));
+  // The bonus is set up for the account the start signed in and for every new sign-in, and
+  // taken down at a sign-out.
+  engine::Ref<MoreGamesBonusController> self(this);
+  AuthController::OnSilentSignInCompleted().Add([self] {
+    if (MoreGamesBonusController* bonus = self.Get()) bonus->Initialize();
+  });
+  connections_.Add(AuthController::OnNewAccountConnected().Connect([this] { Initialize(); }));
+  connections_.Add(AuthController::OnAccountSignedOut().Connect([this] { UnInit(); }));
 }
 
 void MoreGamesBonusController::OnDestroy() {

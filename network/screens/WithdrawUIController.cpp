@@ -11,6 +11,7 @@
 #include "network/client/AccountManager.h"
 #include "network/client/WithdrawHTTPService.h"
 #include "network/client/WithdrawPriceQuotesCache.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/MoneyFormat.h"
 #include "network/screens/PendingWithdrawUIController.h"
 #include "network/screens/PopupManager.h"
@@ -78,6 +79,7 @@ void WithdrawUIController::OnCreate() {
     if (engine::Transform* top = transform().root())
       popupManager = top->gameObject().GetComponentInChildren<PopupManager>(true);
   }
+  signedOut_ = AuthController::OnAccountSignedOut().Connect([this] { OnAccountSignedOut(); });
 }
 
 WithdrawUIController::Ticket WithdrawUIController::Issue() const { return {generation_, SavedEmail()}; }

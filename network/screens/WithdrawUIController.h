@@ -106,6 +106,7 @@ class WithdrawUIController : public engine::Component {
   bool IsOpen() const;
 
  private:
+  engine::ScopedConnection signedOut_;
   // Who a request was sent for: a reply is used only while the same account is saved and no
   // sign-out came in between.
   struct Ticket {

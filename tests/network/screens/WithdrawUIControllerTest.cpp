@@ -15,6 +15,7 @@
 #include "network/client/AccountManager.h"
 #include "network/client/UserController.h"
 #include "network/client/WithdrawPriceQuotesCache.h"
+#include "network/screens/AuthController.h"
 #include "network/screens/MoneyFormat.h"
 #include "network/screens/PendingWithdrawUIController.h"
 #include "network/screens/PopupManager.h"
@@ -125,7 +126,7 @@ class WithdrawPageTest : public testsupport::PackageTest {
   }
   void SignOut() {
     AccountManager::RemoveAccount();
-    page_->OnAccountSignedOut();
+    AuthController::OnAccountSignedOut().Raise();  // the page hears the sign-in controller's event
   }
   void Open() { page_->checkAndOpenWithdrawPanel(); }
   // The first opening of a signed-in account with no pending cash-out and the given quotes.
