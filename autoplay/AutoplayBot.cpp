@@ -171,7 +171,14 @@ bool AutoplayBot::PackagePrompts(game::GameState state) {
   if (!pageObject) return false;
   switch (pageLook_) {
     case 0:
-      if (page->notificationsDisplayList.empty()) return false;  // nothing listed yet
+      if (page->notificationsDisplayList.empty()) {
+        // The server's notifications come with the start's configuration reply, in real time:
+        // asked to look at them, a person waits for them in the lobby (a slow build of the
+        // program may play its first attempt before the reply), for at most kListWait.
+        const auto now = std::chrono::steady_clock::now();
+        if (listWaitStart_ == std::chrono::steady_clock::time_point{}) listWaitStart_ = now;
+        return now - listWaitStart_ < kListWait;
+      }
       if (auto* menu = root->GetComponentInChildren<network::SmallMenuUIController>()) {
         engine::GameObject* button = menu->notificationButton.Get();
         engine::GameObject* getStarted = menu->GetStartedButton.Get();

@@ -10,6 +10,7 @@
 // popup (a version popup's OK leaves the game), taps TRY AGAIN while the offline panel is up,
 // and in the lobby it waits while a notification card is up. Asked to, it opens the notification page once, for a look, and closes it.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -122,6 +123,8 @@ class AutoplayBot : public engine::Component {
   bool leaving_ = false;
   bool cardShot_ = false;
   int pageLook_ = 0;  // 0 not yet, 1 opening, 2 seen, 3 closed
+  static constexpr std::chrono::seconds kListWait{20};
+  std::chrono::steady_clock::time_point listWaitStart_{};
   // The gesture in progress.
   Phase phase_ = Phase::Idle;
   engine::Vec2 down_{}, drag_{};
