@@ -21,6 +21,7 @@ namespace {
 // A step that hears nothing in 30 s has failed: every answer here comes from this machine. Real
 // time, since a headless run steps its frames as fast as it can.
 constexpr auto kStepTime = std::chrono::seconds(30);
+constexpr int kRetapFrames = 30;  // frames between two taps on the same thing
 
 network::AuthController* Auth() {
   engine::GameObject* root = network::PackageInstanceKeeper::instance();
@@ -112,10 +113,18 @@ void AccountAutoplay::OnUpdate() {
       if (Tap(network::auth_pages::kOpenButton)) Next(Step::OpenSignUp);
       return;
     case Step::OpenSignUp:
+      // A tap can land on a card or panel that came up in between: a person taps again.
+      if (!Shown(auth->menuPage)) {
+        if (Tap(network::auth_pages::kOpenButton)) pause_ = kRetapFrames;
+        return;
+      }
       if (Tap("OpenSignUp")) Next(Step::TypeSignUp);
       return;
     case Step::TypeSignUp:
-      if (!Shown(auth->signUpPage)) return;
+      if (!Shown(auth->signUpPage)) {
+        if (Shown(auth->menuPage) && Tap("OpenSignUp")) pause_ = kRetapFrames;
+        return;
+      }
       Type(auth->signup_email, email);
       Type(auth->signup_password, password);
       Type(auth->signup_repeat_password, password);
@@ -159,13 +168,16 @@ void AccountAutoplay::OnUpdate() {
       return;
     case Step::OpenSignIn:
       if (!Shown(auth->menuPage)) {
-        Tap(network::auth_pages::kOpenButton);
+        if (Tap(network::auth_pages::kOpenButton)) pause_ = kRetapFrames;
         return;
       }
       if (Tap("OpenSignIn")) Next(Step::TypeSignIn);
       return;
     case Step::TypeSignIn:
-      if (!Shown(auth->accountLoginPage)) return;
+      if (!Shown(auth->accountLoginPage)) {
+        if (Shown(auth->menuPage) && Tap("OpenSignIn")) pause_ = kRetapFrames;
+        return;
+      }
       Type(auth->login_email, email);
       Type(auth->login_password, password);
       if (Tap("SignInButton")) Next(Step::AwaitSignIn);
