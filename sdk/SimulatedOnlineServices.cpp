@@ -1,29 +1,21 @@
 #include "sdk/SimulatedOnlineServices.h"
 
-#include <mutex>
 #include <stdexcept>
+
+#include "sdk/CurrentSlot.h"
 
 namespace sdk {
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<IOnlineServices>& Slot() {
-  static std::shared_ptr<IOnlineServices> current = std::make_shared<SimulatedOnlineServices>();
-  return current;
-}
+constinit CurrentSlot<IOnlineServices> gCurrent{[]() -> std::shared_ptr<IOnlineServices> {
+  return std::make_shared<SimulatedOnlineServices>();
+}};
 }  // namespace
 
-std::shared_ptr<IOnlineServices> OnlineServices::Current() {
-  std::lock_guard lock(gMutex);
-  return Slot();
-}
+std::shared_ptr<IOnlineServices> OnlineServices::Current() { return gCurrent.Get(); }
 
 std::shared_ptr<IOnlineServices> OnlineServices::SetCurrent(std::shared_ptr<IOnlineServices> services) {
-  if (!services) services = std::make_shared<SimulatedOnlineServices>();
-  std::lock_guard lock(gMutex);
-  auto previous = Slot();
-  Slot() = std::move(services);
-  return previous;
+  return gCurrent.Swap(std::move(services));
 }
 
 ServicesOutcome SimulatedOnlineServices::Next(std::deque<ServicesOutcome>& queue) {

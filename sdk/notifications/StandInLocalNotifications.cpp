@@ -8,6 +8,7 @@
 #include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "sdk/CurrentSlot.h"
 
 namespace sdk {
 
@@ -16,16 +17,12 @@ using nlohmann::json;
 using std::chrono::milliseconds;
 
 namespace {
-std::mutex gMutex;
 std::shared_ptr<ILocalNotifications> MakeDefault() {
   const fs::path& dir = engine::Stores::DataDir();
   if (dir.empty()) return std::make_shared<StandInLocalNotifications>();
   return std::make_shared<StandInLocalNotifications>(dir / LocalNotifications::kFileName);
 }
-std::shared_ptr<ILocalNotifications>& Slot() {
-  static std::shared_ptr<ILocalNotifications> current;
-  return current;
-}
+constinit CurrentSlot<ILocalNotifications> gCurrent{&MakeDefault};
 
 std::int64_t ToUnixMs(engine::UtcTime t) {
   return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count();
@@ -64,17 +61,10 @@ ScheduledNotification FromJson(const json& j) {
 }
 }  // namespace
 
-std::shared_ptr<ILocalNotifications> LocalNotifications::Current() {
-  std::lock_guard lock(gMutex);
-  if (!Slot()) Slot() = MakeDefault();
-  return Slot();
-}
+std::shared_ptr<ILocalNotifications> LocalNotifications::Current() { return gCurrent.Get(); }
 
 std::shared_ptr<ILocalNotifications> LocalNotifications::SetCurrent(std::shared_ptr<ILocalNotifications> service) {
-  std::lock_guard lock(gMutex);
-  auto previous = std::move(Slot());
-  Slot() = service ? std::move(service) : MakeDefault();
-  return previous;
+  return gCurrent.Swap(std::move(service));
 }
 
 engine::UtcTime ScheduledNotification::NextDue(engine::UtcTime now) const {

@@ -4,15 +4,14 @@
 
 #include "engine/Engine.h"
 #include "engine/crypto/SecureRandom.h"
+#include "sdk/CurrentSlot.h"
 
 namespace sdk {
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<IPushMessaging>& Slot() {
-  static std::shared_ptr<IPushMessaging> current = std::make_shared<StandInPushMessaging>();
-  return current;
-}
+constinit CurrentSlot<IPushMessaging> gCurrent{[]() -> std::shared_ptr<IPushMessaging> {
+  return std::make_shared<StandInPushMessaging>();
+}};
 
 // 32 random bytes as hex, like a device registration; a fixed text only when no secure random
 // source answers (the stand-in must still work).
@@ -67,17 +66,10 @@ const char* PushDependencyStatusName(PushDependencyStatus status) {
   return "Unknown";
 }
 
-std::shared_ptr<IPushMessaging> PushMessaging::Current() {
-  std::lock_guard lock(gMutex);
-  return Slot();
-}
+std::shared_ptr<IPushMessaging> PushMessaging::Current() { return gCurrent.Get(); }
 
 std::shared_ptr<IPushMessaging> PushMessaging::SetCurrent(std::shared_ptr<IPushMessaging> sdk) {
-  if (!sdk) sdk = std::make_shared<StandInPushMessaging>();
-  std::lock_guard lock(gMutex);
-  auto previous = std::move(Slot());
-  Slot() = std::move(sdk);
-  return previous;
+  return gCurrent.Swap(std::move(sdk));
 }
 
 StandInPushMessaging::StandInPushMessaging() : registrationToken_(NewRegistrationToken()) {}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -10,19 +9,15 @@
 #include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "sdk/CurrentSlot.h"
 #include "sdk/signin/SignInChooser.h"
 
 namespace sdk {
 
 namespace {
-std::mutex& CurrentMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<IFacebookLogin>& CurrentSlot() {
-  static std::shared_ptr<IFacebookLogin> sdk;
-  return sdk;
-}
+constinit CurrentSlot<IFacebookLogin> gCurrent{[]() -> std::shared_ptr<IFacebookLogin> {
+  return std::make_shared<StandInFacebookLogin>();
+}};
 void Later(std::function<void()> fn) {
   if (auto* engine = engine::Engine::CurrentOrNull())
     engine->Post(std::move(fn));
@@ -46,16 +41,10 @@ std::optional<SignInIdentity> IdentityFrom(const nlohmann::json& j) {
 constexpr auto kTokenLifetime = std::chrono::hours(24 * 60);
 }  // namespace
 
-std::shared_ptr<IFacebookLogin> FacebookLogin::Current() {
-  std::lock_guard lock(CurrentMutex());
-  if (!CurrentSlot()) CurrentSlot() = std::make_shared<StandInFacebookLogin>();
-  return CurrentSlot();
-}
+std::shared_ptr<IFacebookLogin> FacebookLogin::Current() { return gCurrent.Get(); }
 
 std::shared_ptr<IFacebookLogin> FacebookLogin::SetCurrent(std::shared_ptr<IFacebookLogin> sdk) {
-  std::lock_guard lock(CurrentMutex());
-  std::swap(CurrentSlot(), sdk);
-  return sdk;
+  return gCurrent.Swap(std::move(sdk));
 }
 
 StandInFacebookLogin::StandInFacebookLogin(std::string tokenKey) : tokenKey_(std::move(tokenKey)) {}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -11,19 +10,15 @@
 #include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "engine/Stores.h"
+#include "sdk/CurrentSlot.h"
 #include "sdk/signin/SignInChooser.h"
 
 namespace sdk {
 
 namespace {
-std::mutex& CurrentMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<IGoogleSignIn>& CurrentSlot() {
-  static std::shared_ptr<IGoogleSignIn> sdk;
-  return sdk;
-}
+constinit CurrentSlot<IGoogleSignIn> gCurrent{[]() -> std::shared_ptr<IGoogleSignIn> {
+  return std::make_shared<StandInGoogleSignIn>();
+}};
 
 // Later, as the SDK answers from its own screens: on the next frame when an engine runs.
 void Later(std::function<void()> fn) {
@@ -36,16 +31,10 @@ void Later(std::function<void()> fn) {
 std::string Label(const SignInIdentity& identity) { return identity.email.value_or("Google account " + identity.subject); }
 }  // namespace
 
-std::shared_ptr<IGoogleSignIn> GoogleSignIn::Current() {
-  std::lock_guard lock(CurrentMutex());
-  if (!CurrentSlot()) CurrentSlot() = std::make_shared<StandInGoogleSignIn>();
-  return CurrentSlot();
-}
+std::shared_ptr<IGoogleSignIn> GoogleSignIn::Current() { return gCurrent.Get(); }
 
 std::shared_ptr<IGoogleSignIn> GoogleSignIn::SetCurrent(std::shared_ptr<IGoogleSignIn> sdk) {
-  std::lock_guard lock(CurrentMutex());
-  std::swap(CurrentSlot(), sdk);
-  return sdk;
+  return gCurrent.Swap(std::move(sdk));
 }
 
 StandInGoogleSignIn::StandInGoogleSignIn(std::string tokenKey) : tokenKey_(std::move(tokenKey)) {}

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "engine/Log.h"
+#include "sdk/CurrentSlot.h"
 
 namespace sdk {
 
@@ -18,26 +18,13 @@ bool IsSurveyApiKeyForm(std::string_view key) {
 }
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<ISurveySdk>& Slot() {
-  static std::shared_ptr<ISurveySdk> slot;
-  return slot;
-}
 std::shared_ptr<ISurveySdk> MakeDefault() { return std::make_shared<StandInSurveySdk>(StandInSurveySdk::DefaultSurveys()); }
+constinit CurrentSlot<ISurveySdk> gCurrent{&MakeDefault};
 }  // namespace
 
-std::shared_ptr<ISurveySdk> SurveySdk::Current() {
-  std::lock_guard lock(gMutex);
-  if (!Slot()) Slot() = MakeDefault();
-  return Slot();
-}
+std::shared_ptr<ISurveySdk> SurveySdk::Current() { return gCurrent.Get(); }
 
-std::shared_ptr<ISurveySdk> SurveySdk::SetCurrent(std::shared_ptr<ISurveySdk> sdk) {
-  std::lock_guard lock(gMutex);
-  auto previous = std::move(Slot());
-  Slot() = sdk ? std::move(sdk) : MakeDefault();
-  return previous;
-}
+std::shared_ptr<ISurveySdk> SurveySdk::SetCurrent(std::shared_ptr<ISurveySdk> sdk) { return gCurrent.Swap(std::move(sdk)); }
 
 std::vector<ScriptedSurvey> StandInSurveySdk::DefaultSurveys() {
   return {{"s-101", "Your gaming habits", 150, 5, false},
