@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,31 +17,9 @@ namespace {
 
 // Runs the audit script with an argument vector and collects what it prints.
 vktest::ProgramRun RunAudit(const std::vector<std::string>& args) {
-  std::string script = std::string(VK_SOURCE_DIR) + "/scripts/log-audit";
-  std::vector<std::string> all = {script};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::dup2(fds[1], STDERR_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::execv(script.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  vktest::ProgramRun run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  vktest::ProgramRun run = vktest::RunProgram(
+      args, vktest::RunOptions().Program(std::string(VK_SOURCE_DIR) + "/scripts/log-audit").TimeLimit(std::chrono::seconds(60)));
+  EXPECT_FALSE(run.timedOut) << run.output;
   return run;
 }
 
@@ -60,7 +36,9 @@ TEST(LogAuditProgramTest, AnAutoplayRunWithEveryLogOnLeavesNoSecretOutsideTheSto
   const auto runLog = data / "run.log", analyticsLog = data / "analytics.jsonl", output = dir / "output.txt";
   vktest::ProgramRun run = vktest::RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "1",
                                                "--data-dir", data.string(), "--log", runLog.string(),
-                                               "--analytics-log", analyticsLog.string(), "--server-control"});
+                                               "--analytics-log", analyticsLog.string(), "--server-control"},
+                                              vktest::RunOptions().TimeLimit(std::chrono::seconds(120)));
+  ASSERT_FALSE(run.timedOut) << run.output;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   WriteFile(output, run.output);
   struct stat info {};
