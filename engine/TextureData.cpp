@@ -21,6 +21,38 @@ bool Consistent(const TextureData& t) {
   return t.width > 0 && t.height > 0 && t.width <= kMaxTextureSide && t.height <= kMaxTextureSide &&
          t.rgba.size() == static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
 }
+std::uint32_t BigEndian32(std::string_view bytes, size_t at) {
+  return (std::uint32_t(static_cast<unsigned char>(bytes[at])) << 24) |
+         (std::uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+         (std::uint32_t(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+         std::uint32_t(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// The chunk list, read before the decoder reads the file. The decoder sizes its buffer by what a
+// chunk claims before it reads the chunk, so a small file whose chunk claims gigabytes would
+// cost them: a chunk that runs past the end of the file (the decoder refuses it anyway, once it
+// has allocated) is refused here. And the decoder copies an empty image-data chunk that comes
+// before any data through a null pointer (undefined behaviour); an empty chunk carries nothing,
+// so it is left out (cleaned then holds the file without it; empty when nothing is left out).
+bool ReadChunks(std::string_view bytes, std::string& cleaned, std::string& error) {
+  size_t copied = 0;
+  for (size_t at = sizeof kPngSignature; at + 8 <= bytes.size();) {
+    const std::uint32_t length = BigEndian32(bytes, at);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (at + 12 > bytes.size() || length > bytes.size() - at - 12) {
+      error = "unreadable PNG: the file ends inside its " + std::string(type) + " chunk";
+      return false;
+    }
+    if (type == "IEND") break;
+    if (length == 0 && type == "IDAT") {
+      cleaned.append(bytes.substr(copied, at - copied));
+      copied = at + 12;
+    }
+    at += 12 + length;
+  }
+  if (copied != 0) cleaned.append(bytes.substr(copied));
+  return true;
+}
 }  // namespace
 
 std::uint32_t TextureData::PixelAt(int x, int y) const {
@@ -38,6 +70,9 @@ std::optional<TextureData> DecodePng(std::string_view bytes, std::string& error)
     error = "file too large";
     return std::nullopt;
   }
+  std::string cleaned;
+  if (!ReadChunks(bytes, cleaned, error)) return std::nullopt;
+  if (!cleaned.empty()) bytes = cleaned;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;

@@ -1,7 +1,7 @@
 // Writes the seed corpus of every fuzz target into DIR/<target>/: real files of each kind (the
 // level models and input description the game ships, stores and enciphered values as the
 // program writes them, replies and requests as the client and server exchange them, .vox files
-// as the voxel editor writes them).
+// as the voxel editor writes them, the server's game icons and its ad page).
 //
 //   vorlakin-fuzz-seeds DIR
 #include <cstdio>
@@ -16,11 +16,15 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/input/PlayerInput.h"
 #include "network/client/StringCipher.h"
+#include "server/AdPage.h"
+#include "server/Catalog.h"
 #include "server/Database.h"
 #include "server/DeploymentSettings.h"
+#include "server/IconPainter.h"
 #include "server/PasswordHasher.h"
 #include "server/Router.h"
 #include "server/Schema.h"
+#include "server/Server.h"
 #include "server/ServerClock.h"
 #include "server/ServerContext.h"
 #include "tests/support/VoxBytes.h"
@@ -164,6 +168,29 @@ void TimeSeeds() {
   for (const char* t : texts) Put("utc_time", "t" + std::to_string(i++), t);
 }
 
+// The icons the server hands out (its catalogue's games), plus the smallest and the largest
+// the cache takes and one just past it.
+void IconSeeds() {
+  server::Database db{fs::path{}};
+  server::MigrateSchema(db);
+  server::SeedCatalog(db, server::ServerOptions{}.storeId, 0);
+  auto st = db.Prepare("SELECT game_id, icon FROM games ORDER BY position");
+  while (st.Step()) {
+    auto icon = st.Blob(1);
+    Put("icon_image", st.Text(0) + ".png", std::string(icon.begin(), icon.end()));
+  }
+  for (int side : {1, 16, 1024, 1025}) {
+    auto icon = server::PaintGameIcon("vorlakin", side);
+    Put("icon_image", "side-" + std::to_string(side) + ".png", std::string(icon.begin(), icon.end()));
+  }
+}
+
+void WebPageSeeds() {
+  server::ServerOptions options;
+  Put("web_page", "ad-page.html", server::AdPageHtml("https://127.0.0.1:8443/", options.storeId));
+  Put("web_page", "ad-page-other-store.html", server::AdPageHtml("https://example.org/quosa/", "com.example.other"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +208,8 @@ int main(int argc, char** argv) {
   ModelSeeds();
   VoxSeeds();
   TimeSeeds();
+  IconSeeds();
+  WebPageSeeds();
   std::printf("fuzz seeds: %d files in %s\n", written, root.c_str());
   return 0;
 }

@@ -69,13 +69,22 @@ std::string PlainText(std::string_view in) {
       out += c;
     }
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
   if (out.size() > kMaxWebTextLength) {
-    out.resize(kMaxWebTextLength);
-    // Never leave half of a UTF-8 sequence at the end.
-    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
-    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    // Cut at the bound, but never inside a UTF-8 sequence: a last sequence the cut left short
+    // goes whole, a complete one stays.
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(out[i]); };
+    std::size_t lead = kMaxWebTextLength;
+    while (lead > 0 && (byte(lead - 1) & 0xC0) == 0x80 && kMaxWebTextLength - lead < 3) --lead;
+    std::size_t keep = kMaxWebTextLength;
+    if (lead > 0 && byte(lead - 1) >= 0xC0) {
+      const unsigned char c = byte(lead - 1);
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (kMaxWebTextLength - (lead - 1) < length) keep = lead - 1;
+    }
+    out.resize(keep);
   }
+  // Trimmed after the cut, which may end on a space.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

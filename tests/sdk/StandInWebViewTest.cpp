@@ -51,6 +51,28 @@ TEST(StandInWebPage, BoundsWhatItKeeps) {
   EXPECT_EQ(page.links.size(), sdk::kMaxWebLinks);
 }
 
+// A text cut at the bound ends neither on a space nor inside a character, and keeps a whole
+// character that ends right at the bound.
+TEST(StandInWebPage, ATextCutAtTheBoundIsTrimmedAndWholeCharactersStay) {
+  const std::size_t n = sdk::kMaxWebTextLength;
+  struct Case {
+    std::string text, title;
+  };
+  const Case cases[] = {
+      {std::string(n - 1, 'x') + " yyy", std::string(n - 1, 'x')},         // the cut falls after a space
+      {std::string(n - 1, 'x') + "  \t y", std::string(n - 1, 'x')},      // spaces folded, then cut
+      {std::string(n - 2, 'x') + "\xC3\xA9z", std::string(n - 2, 'x') + "\xC3\xA9"},  // whole at the bound
+      {std::string(n - 1, 'x') + "\xC3\xA9", std::string(n - 1, 'x')},   // cut inside: dropped
+      {std::string(n - 2, 'x') + "\xE2\x82\xAC", std::string(n - 2, 'x')},  // three bytes, two fit
+      {std::string(n - 3, 'x') + "\xE2\x82\xAC!", std::string(n - 3, 'x') + "\xE2\x82\xAC"},
+      {std::string(n - 4, 'x') + " \xF0\x9F\x98\x80", std::string(n - 4, 'x')},  // four bytes, three fit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(n - 6));
+    EXPECT_EQ(ReadWebPage("<title>" + c.text + "</title>").title, c.title);
+  }
+}
+
 TEST(StandInWebView, AnswersTheUserAgentScriptAndLetsTheHostTakeOverANavigation) {
   engine::TestEngine engine;
   std::vector<std::string> events;

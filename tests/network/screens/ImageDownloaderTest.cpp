@@ -82,6 +82,51 @@ TEST_F(ImageDownloaderTest, OnlyImagesWithinTheLimitsDecode) {
   }
 }
 
+// Empty image-data chunks carry nothing: an icon with them (before its data, between, after)
+// is the same picture as without.
+TEST_F(ImageDownloaderTest, EmptyDataChunksDecodeAsWithoutThem) {
+  const std::string png = testsupport::IconBytes(16, 8, 90);
+  const std::string emptyData("\0\0\0\0IDAT\xAE\x42\x60\x82", 12);
+  const size_t data = png.find("IDAT") - 4;
+  ASSERT_NE(data, std::string::npos);
+  std::string why;
+  auto plain = ImageDownloader::DecodeIcon(png, "x", why);
+  ASSERT_TRUE(plain) << why;
+  for (const std::string& bytes : {png.substr(0, data) + emptyData + png.substr(data),
+                                   png.substr(0, data) + emptyData + emptyData + png.substr(data)}) {
+    auto texture = ImageDownloader::DecodeIcon(bytes, "x", why);
+    ASSERT_TRUE(texture) << why;
+    EXPECT_EQ(texture->GetImage().ToTextureData().rgba, plain->GetImage().ToTextureData().rgba);
+  }
+}
+
+// A chunk that claims more bytes than the file has is refused before anything is decoded (the
+// decoder would first allocate what the chunk claims: here 2 GiB for a file of a few hundred
+// bytes); what comes after the end chunk is not read.
+TEST_F(ImageDownloaderTest, AChunkThatRunsPastTheEndIsRefusedBeforeDecoding) {
+  const std::string png = testsupport::IconBytes(16, 8, 90);
+  const size_t data = png.find("IDAT") - 4;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"a data chunk claiming 2 GiB", png.substr(0, data) + std::string("\x7F\xFF\xFF\xF0IDAT", 8) + png.substr(data + 8), false},
+      {"an ancillary chunk claiming more than follows", png.substr(0, data) + std::string("\0\0\x10\0tEXtab", 10) + png.substr(data), false},
+      {"a chunk header cut off", png.substr(0, data + 10), false},
+      {"bytes after the end chunk", png + std::string("\xFF\xFF\xFF\xFFjunk", 8), true},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto texture = ImageDownloader::DecodeIcon(c.bytes, "x", why);
+    EXPECT_EQ(texture != nullptr, c.decodes) << c.what << ": " << why;
+    if (!c.decodes) {
+      EXPECT_NE(why.find("the file ends inside"), std::string::npos) << c.what << ": " << why;
+    }
+  }
+}
+
 TEST_F(ImageDownloaderTest, AnIconIsDownloadedOnceAndKeptForLaterRuns) {
   const std::string a = ImageDownloader::IconAddress("skyforge"), b = ImageDownloader::IconAddress("tilecrush");
   icons[a] = testsupport::IconBytes(32, 16);
