@@ -71,8 +71,7 @@ Message EmailMessage(const std::string& code) {
   return {kOops, "An unknown error occurred. Please try again later."};
 }
 
-std::string LinkBody(const std::string& code, bool google) {
-  const std::string name = google ? "Google" : "Facebook";
+std::string LinkBody(const std::string& code, const std::string& name) {
   if (code == "ACCOUNT_EXISTS_WITH_PROVIDER")
     return "This " + name + " account has already been used to register a different account.";
   if (code == "PROVIDER_USED_FOR_SIGNUP")
@@ -402,27 +401,41 @@ void AuthController::Info(const std::string& title, const std::string& body) {
 
 // ---------------------------------------------------------------- links
 
-void AuthController::linkGoogle(std::function<void(std::optional<wire::User>)> callback) { Link(true, std::move(callback)); }
-void AuthController::linkFacebook(std::function<void(std::optional<wire::User>)> callback) { Link(false, std::move(callback)); }
+struct AuthController::LinkProvider {
+  const char* name;
+  const char* notSignedInBody;
+  void (ProviderAuthManager::*start)(ProviderAuthManager::Reply);
+};
 
-void AuthController::Link(bool google, std::function<void(std::optional<wire::User>)> callback) {
-  const std::string title = google ? "Could not link Google" : "Could not link Facebook";
+void AuthController::linkGoogle(std::function<void(std::optional<wire::User>)> callback) {
+  static constexpr LinkProvider kGoogle{"Google", "You must be logged in to link sign in providers to your account.",
+                                        &ProviderAuthManager::LinkGoogleSignIn};
+  Link(kGoogle, std::move(callback));
+}
+
+void AuthController::linkFacebook(std::function<void(std::optional<wire::User>)> callback) {
+  static constexpr LinkProvider kFacebook{"Facebook", "You must be signed in to link sign in providers to your account.",
+                                          &ProviderAuthManager::LinkFacebookSignIn};
+  Link(kFacebook, std::move(callback));
+}
+
+void AuthController::Link(const LinkProvider& provider, std::function<void(std::optional<wire::User>)> callback) {
+  const std::string name = provider.name, title = "Could not link " + name;
   auto answer = [&callback](std::optional<wire::User> user) {
     if (callback) callback(std::move(user));
   };
   if (!EncryptedSave::hasKey(EncryptedSaveKeys::SavedAccount)) {
-    Info(title, google ? "You must be logged in to link sign in providers to your account."
-                       : "You must be signed in to link sign in providers to your account.");
+    Info(title, provider.notSignedInBody);
     return answer(std::nullopt);
   }
   if (!AccountManager::fetchLocalAccountData() || !providerAuthManager_) {
-    Info(title, LinkBody("UNKNOWN_ERROR", google));
+    Info(title, LinkBody("UNKNOWN_ERROR", name));
     return answer(std::nullopt);
   }
   setLoading(true);
   std::weak_ptr<int> alive = alive_;
   auto stillFor = StillFor();
-  auto handler = [this, alive, stillFor, google, title, callback](const AuthenticationResponse& reply) {
+  auto handler = [this, alive, stillFor, name, title, callback](const AuthenticationResponse& reply) {
     if (alive.expired()) return;
     setLoading(false);
     if (reply.Succeeded && stillFor()) {
@@ -431,13 +444,10 @@ void AuthController::Link(bool google, std::function<void(std::optional<wire::Us
       OnAccountVerifiedOrLinked().Raise();
       return;
     }
-    if (!reply.Succeeded) Info(title, LinkBody(Code(reply), google));
+    if (!reply.Succeeded) Info(title, LinkBody(Code(reply), name));
     if (callback) callback(std::nullopt);
   };
-  if (google)
-    providerAuthManager_->LinkGoogleSignIn(handler);
-  else
-    providerAuthManager_->LinkFacebookSignIn(handler);
+  ((*providerAuthManager_).*provider.start)(handler);
 }
 
 // ---------------------------------------------------------------- sign-out

@@ -98,7 +98,8 @@ class AuthController : public engine::Component {
   void handleAuthResponse(const std::optional<wire::AuthenticationResponse>& reply, bool current);
   void handleEmailAuthResponse(const std::optional<wire::AuthenticationResponse>& reply, bool current);
   void SaveSignedIn(const wire::AuthenticationResponse& reply, const std::string& provider);
-  void Link(bool google, std::function<void(std::optional<wire::User>)> callback);
+  struct LinkProvider;  // what differs between linking one provider and another
+  void Link(const LinkProvider& provider, std::function<void(std::optional<wire::User>)> callback);
   void Info(const std::string& title, const std::string& body);
   void HideMarkers();
   void Mark(engine::Ref<engine::GameObject>& marker);
