@@ -10,6 +10,7 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/GameSettings.h"
+#include "network/client/PointsOutbox.h"
 #include "wire/JsonValue.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
@@ -93,9 +94,21 @@ void AccountManager::UpdateAccount(std::optional<wire::User> returningUser, std:
 
 void AccountManager::RemoveAccount() {
   if (auto saved = fetchLocalAccountData(); saved && saved->gameData) saveLocalGameUserData(*saved->gameData);
-  for (const char* key : {Keys::SavedAccount, Keys::PendingPoints, Keys::LocalPoints, Keys::CanShowBonusPopin,
-                          Keys::LastPopinBonusShown})
+  for (const char* key : {Keys::SavedAccount, Keys::CanShowBonusPopin, Keys::LastPopinBonusShown})
     EncryptedSave::deleteKey(key);
+  // A bucket goes only once the outbox holds its points: when the move before the sign-out could
+  // not write the outbox (a disk failure), the bucket stays, under the e-mail it waits for, for
+  // a later move.
+  for (const char* key : {Keys::PendingPoints, Keys::LocalPoints}) {
+    auto bucket = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(key);
+    if (bucket && bucket->GetTotalPoints() > 0 && !PointsOutbox::Current().IsRemnant(*bucket)) {
+      engine::Log::Error(std::string("Sign-out: the bucket \"") + key + "\" keeps its " +
+                         std::to_string(bucket->GetTotalPoints()) + " points for " + bucket->UserEmail.value_or("no e-mail") +
+                         ": they are not in the outbox");
+      continue;
+    }
+    EncryptedSave::deleteKey(key);
+  }
   Run().hasActiveSignIn = false;
 }
 

@@ -28,8 +28,8 @@ class AccountManager {
   // A later reply about the saved account (same e-mail, compared exactly); keeps the saved
   // sign-in provider, and the saved game data unless new data is given.
   static void UpdateAccount(std::optional<wire::User> returningUser, std::optional<wire::GameUserData> gameData);
-  // Signs the device out: the account's energy carries over to the guest; the account, both
-  // buckets and the bonus pop-in state go.
+  // Signs the device out: the account's energy carries over to the guest; the account and the
+  // bonus pop-in state go, and so do both buckets unless they hold points the outbox does not.
   static void RemoveAccount();
   static void deleteLocalAccount();
   static bool HasActiveSessionSignIn() { return hasActiveSignIn(); }

@@ -136,10 +136,14 @@ TEST_F(AccountManagerTest, RemoveAccountLeavesAGuestWithTheAccountsEnergy) {
   EXPECT_FALSE(AccountManager::hasActiveSignIn());
   EXPECT_EQ(AccountManager::GetEnergy(), 4);
   EXPECT_EQ(AccountManager::fetchLocalGameUserData().RechargeTimestamp, refill);
-  EXPECT_EQ(AccountManager::GetLocalPoints().Points, 0);
-  for (const char* gone : {Keys::SavedAccount, Keys::PendingPoints, Keys::LocalPoints, Keys::CanShowBonusPopin,
-                           Keys::LastPopinBonusShown})
+  for (const char* gone : {Keys::SavedAccount, Keys::CanShowBonusPopin, Keys::LastPopinBonusShown})
     EXPECT_FALSE(EncryptedSave::hasKey(gone)) << gone;
+  // Points that never reached the outbox are not deleted with the account (the sign-out moves
+  // them there first; when it could not, they stay in their buckets).
+  EXPECT_EQ(AccountManager::GetLocalPoints().Points, 40);
+  auto pending = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(Keys::PendingPoints);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->Points, 300);
   EXPECT_TRUE(EncryptedSave::hasKey(Keys::DoubleBonusGuest));
   EXPECT_TRUE(AccountManager::HasSeenIntroMenu());
   EXPECT_TRUE(AccountManager::CanShowBonusPopIn());

@@ -28,6 +28,20 @@ class UserControllerTest : public testsupport::PackageTest {
  protected:
   UserControllerTest() { Make(); }
   ~UserControllerTest() override { engine::SetAtomicWriteHookForTests({}); }
+  // The outbox file cannot be written (a disk failure); the other stores can.
+  static void FailOutboxWrites() {
+    engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
+      return p.filename().string().find("points-outbox") == std::string::npos;
+    });
+  }
+  // 300 guest points, then a sign-in whose guest sync cannot be written to the outbox: the guest
+  // bucket waits for the account (the outbox still fails when this returns).
+  void GuestSyncThatCannotBeWritten() {
+    ASSERT_EQ(AccountManager::UpdateLocalPoints(300, false), PointsUpdateStatus::COMPLETED);
+    SignIn(0);
+    FailOutboxWrites();
+    controller_->handleNewlyConnectedAccountPoints();
+  }
 
   void Make() {
     controller_ = engine::GameObject::Create("PackageRoot")->AddComponent<UserController>();
@@ -194,9 +208,7 @@ TEST_F(UserControllerTest, ARegistrationWithoutAnAnswerWaitsInTheOutboxAndTheCal
 
 TEST_F(UserControllerTest, ARegistrationThatCannotBeWrittenIsNeverSentAndJoinsThePendingBucket) {
   SignIn();
-  engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
-    return p.filename().string().find("points-outbox") == std::string::npos;
-  });
+  FailOutboxWrites();
   const Outcome& o = Register(40);
   EXPECT_EQ(o.calls, 1);
   EXPECT_FALSE(o.registered);
@@ -443,12 +455,7 @@ TEST_F(UserControllerTest, TheRefillStepSchedulesTheNoticeOnlyBelowTheMaximumAnd
 // ahead of them (the server would then refuse the guest sync for good), and at the next start
 // they go first; at sign-out they follow the account into the outbox.
 TEST_F(UserControllerTest, AGuestBucketWhoseMoveFailedCountsAsPendingAndGoesFirstAtTheNextStart) {
-  ASSERT_EQ(AccountManager::UpdateLocalPoints(300, false), PointsUpdateStatus::COMPLETED);
-  SignIn(0);
-  engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
-    return p.filename().string().find("points-outbox") == std::string::npos;
-  });
-  controller_->handleNewlyConnectedAccountPoints();
+  GuestSyncThatCannotBeWritten();
   EXPECT_TRUE(PointsOutbox::Current().Entries().empty());
   ASSERT_EQ(AccountManager::GetLocalPoints().Points, 300);
   EXPECT_EQ(AccountManager::GetLocalPoints().UserEmail.value_or(""), "player@vorlakin.test");
@@ -486,13 +493,37 @@ TEST_F(UserControllerTest, AGuestBucketWhoseMoveFailedCountsAsPendingAndGoesFirs
   EXPECT_EQ(PointsOutbox::Current().Entries().size(), 1u);
 }
 
-TEST_F(UserControllerTest, AtSignOutAGuestBucketWaitingForTheAccountFollowsItIntoTheOutbox) {
-  ASSERT_EQ(AccountManager::UpdateLocalPoints(300, false), PointsUpdateStatus::COMPLETED);
+// The outbox cannot be written at sign-out (a disk failure): the buckets keep their points (none
+// are deleted that the outbox does not hold), and they reach the outbox once it can be written.
+TEST_F(UserControllerTest, AtSignOutBucketsWhoseMoveCouldNotBeWrittenAreKept) {
+  GuestSyncThatCannotBeWritten();
+  ASSERT_EQ(AccountManager::UpdatePendingPoints(25, false), PointsUpdateStatus::COMPLETED);
+  controller_->MoveAccountPointsToOutbox();
+  AccountManager::RemoveAccount();
+  engine::SetAtomicWriteHookForTests({});
+  EXPECT_FALSE(AccountManager::fetchLocalAccountData());
+  EXPECT_TRUE(PointsOutbox::Current().Entries().empty());
+  auto guest = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
+  ASSERT_TRUE(guest);
+  EXPECT_EQ(guest->GetTotalPoints(), 300);
+  EXPECT_EQ(guest->UserEmail, "player@vorlakin.test");
+  auto pending = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::PendingPoints);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->GetTotalPoints(), 25);
+  EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Error, "they are not in the outbox"));
+
+  // Signed in again with the disk mended, both reach the outbox under the account's e-mail.
   SignIn(0);
-  engine::SetAtomicWriteHookForTests([](const std::filesystem::path& p) {
-    return p.filename().string().find("points-outbox") == std::string::npos;
-  });
-  controller_->handleNewlyConnectedAccountPoints();
+  controller_->MoveAccountPointsToOutbox();
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 325);
+  EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::LocalPoints));
+  EXPECT_FALSE(EncryptedSave::hasKey(EncryptedSaveKeys::PendingPoints));
+  AccountManager::RemoveAccount();
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 325);
+}
+
+TEST_F(UserControllerTest, AtSignOutAGuestBucketWaitingForTheAccountFollowsItIntoTheOutbox) {
+  GuestSyncThatCannotBeWritten();
   engine::SetAtomicWriteHookForTests({});
   ASSERT_EQ(AccountManager::UpdatePendingPoints(25, false), PointsUpdateStatus::COMPLETED);
   controller_->MoveAccountPointsToOutbox();
