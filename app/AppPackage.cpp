@@ -16,6 +16,7 @@
 #include "engine/Stores.h"
 #include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/UiTree.h"
 #include "game/scenes/LevelSceneHooks.h"
 #include "network/ads/AAdsController.h"
 #include "network/ads/SurveyController.h"
@@ -25,6 +26,7 @@
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/UserController.h"
 #include "network/screens/AuthController.h"
+#include "network/screens/MainMenuEntries.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
@@ -51,7 +53,8 @@ void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
   cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
-                                     "share or sheet) over the lobby, for screenshots");
+                                     "share or sheet) over the lobby, or the more-games list through the menu's entry "
+                                     "(more-games), for screenshots");
   cl.AddFlag("debug-webad", "open the web-ad panel over the lobby once the server settings are in, for screenshots");
 }
 
@@ -151,6 +154,10 @@ bool OpenDebugPage(const std::string& page) {
   }
   network::WithdrawUIController* cashOut = network::FindCashOutPage(*root);
   if (!cashOut || !cashOut->isActiveAndEnabled()) return false;
+  // A saved account's page waits for the start's sign-in, as a person opening it after the
+  // start does (before it, the page says the service is unavailable).
+  auto* auth = root->GetComponentInChildren<network::AuthController>(true);
+  if (page == "cashout" && auth && (!auth->startupDone() || auth->isSilentLogin())) return false;
   if (page == "cashout") {
     cashOut->checkAndOpenWithdrawPanel();
   } else {
@@ -277,6 +284,13 @@ bool ShowDebugMenu(const std::string& page) {
   // The share panel checks the account as its invite button does (a popup says what is missing).
   if (page == "share" || page == "sheet") share->ShowSharePopup();
   if (page == "sheet") share->Share();
+  // The more-games list as a person opens it: through the menu's entry (plain or bonus).
+  if (page == "more-games")
+    for (const char* name : {network::main_menu::kMoreGames, network::main_menu::kMoreGamesBonus})
+      if (engine::GameObject* entry = engine::UiTree::Find(*root, name); entry && entry->activeInHierarchy()) {
+        entry->GetComponent<engine::Button>()->Press();
+        break;
+      }
   return true;
 }
 
@@ -331,8 +345,8 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
   }
   if (cl.Given("debug-menu")) {
     const std::string page = cl.String("debug-menu");
-    if (page != "profile" && page != "share" && page != "sheet") {
-      error = "--debug-menu takes profile, share or sheet";
+    if (page != "profile" && page != "share" && page != "sheet" && page != "more-games") {
+      error = "--debug-menu takes profile, share, sheet or more-games";
       return false;
     }
     auto shown = std::make_shared<bool>(false);

@@ -17,7 +17,7 @@ engine::GameObject* OfferButton(engine::Transform& canvas, SurveyController* sur
   // At the right edge under the game's coin counter: the top band holds the energy and points
   // labels, the small menu and the coins, and the titles of the lobby and the result screens
   // sit below it in the middle, so a corner of its own keeps it off all of them.
-  engine::GameObject* go = engine::Ui::CreateAnchored("SurveyOfferButton", &canvas, {1, 1}, {-105, -350}, {180, 110});
+  engine::GameObject* go = engine::Ui::CreateAnchored("SurveyOfferButton", &canvas, {1, 1}, {-100, -350}, {170, 110});
   auto* image = go->AddComponent<engine::Image>();
   image->SetSprite("RoundButton");
   image->type = engine::ImageType::Sliced;

@@ -19,7 +19,9 @@
 #include "engine/ui/Controls.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
 #include "game/scenes/LevelScene.h"
 #include "game/screens/LobbyWindow.h"
 #include "network/client/AccountManager.h"
@@ -183,14 +185,14 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   auto at = std::find(roots.begin(), roots.end(), canvas);
   ASSERT_NE(at, roots.end());
   for (auto it = at + 1; it != roots.end(); ++it) EXPECT_EQ((*it)->gameObject()->name, "WebViewObject");
-  // The energy label, the small menu, the main menu's pages, the more-games views, the survey
-  // offer button, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
+  // The energy label, the small menu and the survey offer button under the pages: the main
+  // menu's pages, the more-games views, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
   // notification page, its cards, the how-to panel and the offline panel below the popup,
   // which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MainMenu", "ShareController",
-                                             "SolidLoader", "MoreGames", "SurveyOfferButton", "WithdrawPage",
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "SurveyOfferButton", "MainMenu",
+                                             "ShareController", "SolidLoader", "MoreGames", "WithdrawPage",
                                              "OfferWall", "AuthPages", "AadsDoublePointsPanel",
                                              "NotificationsPage", "ImportantNotifications", "HowToPopup",
                                              "CheckInternetPanel", "PopupManager"}));
@@ -437,4 +439,38 @@ TEST_F(PackageRootTest, TheMainMenusEntriesOpenTheMoreGamesListTheCashOutPageThe
   engine_->Step();
   EXPECT_TRUE(moreGames->activeSelf());
   EXPECT_FALSE(bonusEntry->activeSelf());
+}
+
+// The survey offer button stays on screen over the game's screens: it keeps off the package's
+// labels and small menu, the game's coin counters and the titles and labels of the lobby, the
+// play screen and both result screens (a label's inked part estimated from its text, with a
+// margin for the real font's wider bold faces).
+TEST_F(PackageRootTest, TheSurveyOfferButtonKeepsOffTheLabelsAndTitlesOfEveryScreen) {
+  Load("Level01");
+  engine_->StepFrames(2);
+  engine::GameObject* button = engine::UiTree::Find("PackageCanvas/SurveyOfferButton");
+  ASSERT_NE(button, nullptr);
+  const engine::Rect at = engine::RectTransform::Require(*button).ScreenRect();
+  ASSERT_GT(at.width, 0);
+  auto inked = [](engine::GameObject& go) {
+    engine::Rect r = engine::RectTransform::Require(go).ScreenRect();
+    if (auto* text = go.GetComponent<engine::Text>()) {
+      const float scale = r.width / engine::RectTransform::Require(go).size().x;
+      const float width = std::min(r.width, text->PreferredSize().x * 1.15f * scale);
+      r = {r.center().x - width / 2, r.y, width, r.height};
+    }
+    return r;
+  };
+  for (const char* path : {"PackageCanvas/EnergyText", "PackageCanvas/PointsText", "PackageCanvas/SmallMenu",
+                           "Lobby/LevelText", "Lobby/Coins", "GameLoop/LevelText", "GameLoop/ProgressBar",
+                           "GameLoop/Coins", "Fail/Title", "Fail/LevelText", "Fail/ProgressBar", "Fail/CoinsReward",
+                           "Complete/Logo", "Complete/LevelText"}) {
+    engine::GameObject* go = engine::UiTree::Find(path);
+    ASSERT_NE(go, nullptr) << path;
+    go->transform().SetLocalScale({1, 1, 1});  // the victory logo grows in from nothing
+    const engine::Rect other = inked(*go);
+    EXPECT_FALSE(at.Overlaps(other)) << path << ": " << other.x << "," << other.y << " " << other.width << "x"
+                                     << other.height << " against " << at.x << "," << at.y << " " << at.width << "x"
+                                     << at.height;
+  }
 }
