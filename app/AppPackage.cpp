@@ -1,22 +1,32 @@
 #include "app/AppPackage.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/AppAds.h"
+#include "autoplay/AccountAutoplay.h"
+#include "engine/Find.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RunState.h"
 #include "engine/Stores.h"
 #include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/UiTree.h"
 #include "game/scenes/LevelSceneHooks.h"
 #include "network/ads/AAdsController.h"
 #include "network/ads/SurveyController.h"
 #include "network/client/AccountManager.h"
 #include "network/client/GameSettings.h"
+#include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/UserController.h"
 #include "network/screens/AuthController.h"
+#include "network/screens/MainMenuEntries.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
@@ -43,7 +53,8 @@ void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
   cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
-                                     "share or sheet) over the lobby, for screenshots");
+                                     "share or sheet) over the lobby, or the more-games list through the menu's entry "
+                                     "(more-games), for screenshots");
   cl.AddFlag("debug-webad", "open the web-ad panel over the lobby once the server settings are in, for screenshots");
 }
 
@@ -143,6 +154,10 @@ bool OpenDebugPage(const std::string& page) {
   }
   network::WithdrawUIController* cashOut = network::FindCashOutPage(*root);
   if (!cashOut || !cashOut->isActiveAndEnabled()) return false;
+  // A saved account's page waits for the start's sign-in, as a person opening it after the
+  // start does (before it, the page says the service is unavailable).
+  auto* auth = root->GetComponentInChildren<network::AuthController>(true);
+  if (page == "cashout" && auth && (!auth->startupDone() || auth->isSilentLogin())) return false;
   if (page == "cashout") {
     cashOut->checkAndOpenWithdrawPanel();
   } else {
@@ -151,18 +166,36 @@ bool OpenDebugPage(const std::string& page) {
   }
   return true;
 }
+// The game's bot starts once the survey round is over, so the run does not end under a
+// survey's registration.
+struct SurveyRoundRun {
+  bool running = false;
+  std::vector<std::function<void()>> after;
+};
+
 // The bot's survey: presses the survey offer button once it shows, then the first survey's TAKE
-// on the offer wall, and reports what the points controller made of the reward.
+// on the offer wall, waits for the registration to settle (a signed-in account's reaches the
+// server through the outbox), and reports what the points controller made of the reward.
+// Headless runs step as fast as they can, so the waits are in real time.
 class SurveyBot {
  public:
-  // With the account round, the survey waits for its sign-in, so it is taken as that account.
+  static constexpr auto kOfferTime = std::chrono::seconds(60);   // for a survey to be offered
+  static constexpr auto kSettleTime = std::chrono::seconds(30);  // for the registration's reply
+  // With the account round, the survey waits for the round's end, so it is taken as the
+  // account signed in again.
   explicit SurveyBot(bool afterSignIn) : afterSignIn_(afterSignIn) {}
   // True when done.
   bool Step() {
+    const auto now = std::chrono::steady_clock::now();
+    if (stageStarted_ == std::chrono::steady_clock::time_point{}) stageStarted_ = now;
     engine::GameObject* root = network::PackageInstanceKeeper::instance();
     if (!root || !root->activeInHierarchy()) return false;
-    if (afterSignIn_ && (network::AccountManager::isGuest() || !network::AccountManager::hasActiveSignIn()))
+    if (afterSignIn_ && (AccountRoundRunning() || network::AccountManager::isGuest() ||
+                         !network::AccountManager::hasActiveSignIn())) {
+      stageStarted_ = now;  // the account round has its own time limits
       return false;
+    }
+    if (stage_ != Stage::Report && now - stageStarted_ > kOfferTime) return Finish("survey: no survey was offered in time");
     network::SurveyController* surveys = network::FindSurveyController(*root);
     if (!surveys) return Finish("survey: the package root has no survey controller");
     auto* wall = root->GetComponentInChildren<sdk::OfferWallPanel>(true);
@@ -175,6 +208,7 @@ class SurveyBot {
         if (!press || !button->activeInHierarchy()) return false;
         press->Press();
         stage_ = Stage::Take;
+        stageStarted_ = now;
         return false;
       }
       case Stage::Take: {
@@ -191,14 +225,18 @@ class SurveyBot {
         std::fflush(stdout);
         wall->Close();
         stage_ = Stage::Report;
-        waited_ = 0;
+        stageStarted_ = now;
         return false;
       }
       case Stage::Report: {
         auto* user = root->GetComponentInChildren<network::UserController>(true);
         if (!user) return Finish("survey: the package root has no points controller; nothing was registered");
-        // A signed-in user's registration goes to the server: give its reply some frames.
-        if (++waited_ < 180) return false;
+        // A signed-in user's registration is in the outbox until the server's reply settles it.
+        auto account = network::AccountManager::fetchLocalAccountData();
+        const bool waiting = account && account->Email &&
+                             network::PointsOutbox::Current().HasEntriesOf(*account->Email);
+        if (waiting && now - stageStarted_ < kSettleTime) return false;
+        if (waiting) std::printf("survey: the registration was not answered in time\n");
         std::printf("survey: points %d before, %d after (%s)\n", before_, user->PointsTotal(),
                     network::AccountManager::isGuest() ? "guest bucket" : "signed in");
         std::fflush(stdout);
@@ -215,12 +253,27 @@ class SurveyBot {
     std::fflush(stdout);
     return true;
   }
+  // The round's sign-up already signs in; the survey waits for its last sign-in and for the
+  // pages to be closed.
+  static bool AccountRoundRunning() {
+    for (auto* round : engine::FindAllComponents<autoplay::AccountAutoplay>(true))
+      if (!round->Finished()) return true;
+    return false;
+  }
   bool afterSignIn_ = false;
   Stage stage_ = Stage::Button;
+  std::chrono::steady_clock::time_point stageStarted_{};
   int before_ = -1;
-  int waited_ = 0;
 };
 }  // namespace
+void AfterSurveyRound(std::function<void()> next) {
+  auto* round = engine::FindRunState<SurveyRoundRun>();
+  if (round && round->running)
+    round->after.push_back(std::move(next));
+  else
+    next();
+}
+
 bool ShowDebugMenu(const std::string& page) {
   engine::GameObject* root = network::PackageInstanceKeeper::instance();
   if (!root || !root->activeInHierarchy()) return false;
@@ -231,6 +284,13 @@ bool ShowDebugMenu(const std::string& page) {
   // The share panel checks the account as its invite button does (a popup says what is missing).
   if (page == "share" || page == "sheet") share->ShowSharePopup();
   if (page == "sheet") share->Share();
+  // The more-games list as a person opens it: through the menu's entry (plain or bonus).
+  if (page == "more-games")
+    for (const char* name : {network::main_menu::kMoreGames, network::main_menu::kMoreGamesBonus})
+      if (engine::GameObject* entry = engine::UiTree::Find(*root, name); entry && entry->activeInHierarchy()) {
+        entry->GetComponent<engine::Button>()->Press();
+        break;
+      }
   return true;
 }
 
@@ -275,14 +335,18 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
   if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {
     auto bot = std::make_shared<SurveyBot>(cl.Flag("autoplay-account"));
     auto done = std::make_shared<bool>(false);
+    engine::RunState<SurveyRoundRun>().running = true;
     engine.AddSystem(engine::SystemPhase::FrameStart, [bot, done] {
-      if (!*done) *done = bot->Step();
+      if (*done || !(*done = bot->Step())) return;
+      auto& round = engine::RunState<SurveyRoundRun>();
+      round.running = false;
+      for (auto& next : std::exchange(round.after, {})) next();
     });
   }
   if (cl.Given("debug-menu")) {
     const std::string page = cl.String("debug-menu");
-    if (page != "profile" && page != "share" && page != "sheet") {
-      error = "--debug-menu takes profile, share or sheet";
+    if (page != "profile" && page != "share" && page != "sheet" && page != "more-games") {
+      error = "--debug-menu takes profile, share, sheet or more-games";
       return false;
     }
     auto shown = std::make_shared<bool>(false);

@@ -2,6 +2,7 @@
 // notifications kept in the data directory), its root placed with a keeper in every level
 // scene once the installer has built it, and the debug popup shown over the lobby.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ void InstallDeviceServices();
 // once the root is alive; with --debug-more-games, the more-games page opened once it is.
 // False, with the reason in error, for a --debug-popup type it does not know.
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
+// Runs next once the autoplay's survey round (--autoplay --autoplay-survey) is over, at once
+// when there is none.
+void AfterSurveyRound(std::function<void()> next);
 // Opens the main menu's profile page, for "share" its share panel, and for "sheet" shares from
 // it (the share sheet shows), on the registered root; false while there is no root yet.
 bool ShowDebugMenu(const std::string& page);

@@ -7,6 +7,7 @@
 
 #include "analytics/EventLogFile.h"
 #include "app/AccountRound.h"
+#include "app/AppPackage.h"
 #include "autoplay/AutoplayRun.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -52,7 +53,7 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
     State* state = state_.get();
     StartAccountRound(options.seed, [state, options](bool succeeded) {
       if (succeeded) {
-        state->bot = autoplay::StartAutoplay(options);
+        AfterSurveyRound([state, options] { state->bot = autoplay::StartAutoplay(options); });
         return;
       }
       // The pages are left open over the lobby, so the game's bot could not play: the run ends
@@ -62,7 +63,8 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
     });
     return;
   }
-  state_->bot = autoplay::StartAutoplay(options);
+  State* state = state_.get();
+  AfterSurveyRound([state, options] { state->bot = autoplay::StartAutoplay(options); });
 }
 
 GameSession::~GameSession() = default;

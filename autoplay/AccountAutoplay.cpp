@@ -10,10 +10,11 @@
 #include "engine/ui/UiTree.h"
 #include "network/client/AccountManager.h"
 #include "network/screens/AuthController.h"
-#include "network/screens/AuthPages.h"
+#include "network/screens/MainMenuEntries.h"
 #include "network/screens/NotificationUIController.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/SmallMenuUIController.h"
 
 namespace autoplay {
 
@@ -46,6 +47,11 @@ bool Tap(const std::string& name) {
   return engine::UiTree::Click(*go);
 }
 
+bool Tap(engine::GameObject& go) {
+  auto* button = go.GetComponent<engine::Button>();
+  return button && go.activeInHierarchy() && button->IsInteractable() && engine::UiTree::Click(go);
+}
+
 void Type(const engine::Ref<engine::InputField>& field, const std::string& text) {
   if (engine::InputField* f = field.Get()) f->SetText(text);
 }
@@ -67,7 +73,35 @@ bool Busy(network::AuthController& auth) {
 }
 
 bool Shown(const engine::Ref<engine::GameObject>& page) { return page.Get() && page->activeInHierarchy(); }
+
+engine::GameObject* MainMenu() {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  engine::GameObject* menu = root ? Named(root->transform(), "MainMenu") : nullptr;
+  return menu && menu->activeInHierarchy() ? menu : nullptr;
+}
 }  // namespace
+
+bool AccountAutoplay::OpenAccountPage(const engine::Ref<engine::GameObject>& accountPage) {
+  if (Shown(accountPage)) return true;
+  // A tap can land on a card or panel that came up in between, or on a panel still moving in:
+  // a person taps again.
+  pause_ = kRetapFrames;
+  if (MainMenu()) {
+    // A guest's sign-in entry, or a signed-in user's account entry.
+    if (!Tap(network::main_menu::kSignIn)) Tap(network::main_menu::kAccount);
+    return false;
+  }
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  auto* small = root ? root->GetComponentInChildren<network::SmallMenuUIController>(true) : nullptr;
+  if (!small) return false;
+  // A new guest's small menu shows only Get Started; the menu button follows it.
+  for (engine::GameObject* button : {small->MenuButton.Get(), small->GetStartedButton.Get()})
+    if (button && button->activeInHierarchy()) {
+      engine::UiTree::Click(*button);
+      return false;
+    }
+  return false;
+}
 
 void AccountAutoplay::Next(Step step, const char* line) {
   if (line) {
@@ -110,14 +144,10 @@ void AccountAutoplay::OnUpdate() {
       if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth)) Next(Step::OpenAccount);
       return;
     case Step::OpenAccount:
-      if (Tap(network::auth_pages::kOpenButton)) Next(Step::OpenSignUp);
+      if (OpenAccountPage(auth->menuPage)) Next(Step::OpenSignUp);
       return;
     case Step::OpenSignUp:
-      // A tap can land on a card or panel that came up in between: a person taps again.
-      if (!Shown(auth->menuPage)) {
-        if (Tap(network::auth_pages::kOpenButton)) pause_ = kRetapFrames;
-        return;
-      }
+      if (!OpenAccountPage(auth->menuPage)) return;
       if (Tap("OpenSignUp")) Next(Step::TypeSignUp);
       return;
     case Step::TypeSignUp:
@@ -167,10 +197,7 @@ void AccountAutoplay::OnUpdate() {
       Next(Step::OpenSignIn, "signed out");
       return;
     case Step::OpenSignIn:
-      if (!Shown(auth->menuPage)) {
-        if (Tap(network::auth_pages::kOpenButton)) pause_ = kRetapFrames;
-        return;
-      }
+      if (!OpenAccountPage(auth->menuPage)) return;
       if (Tap("OpenSignIn")) Next(Step::TypeSignIn);
       return;
     case Step::TypeSignIn:
@@ -185,8 +212,20 @@ void AccountAutoplay::OnUpdate() {
     case Step::AwaitSignIn:
       if (Busy(*auth)) return;
       if (!network::AccountManager::hasLocalAccountData()) return Fail("the sign-in did not bring the account back");
-      Tap("CloseAccount");
-      Next(Step::Done, ("signed in " + email).c_str());
+      Next(Step::CloseMenus, ("signed in " + email).c_str());
+      return;
+    case Step::CloseMenus:
+      // The account page, then the main menu under it, so that the game is in view again.
+      if (Shown(auth->menuPage)) {
+        if (Tap("CloseAccount")) pause_ = kRetapFrames;
+        return;
+      }
+      if (engine::GameObject* menu = MainMenu()) {
+        if (engine::Transform* close = menu->transform().Find("Card/CloseButton"); close && Tap(close->gameObject()))
+          pause_ = kRetapFrames;
+        return;
+      }
+      Next(Step::Done);
       finished_ = true;
       succeeded_ = true;
       if (onFinished) onFinished(true);

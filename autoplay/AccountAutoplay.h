@@ -1,8 +1,8 @@
 // The bot's round of the package's account pages, as a person would go through them: opens the
-// account page from its button, signs up with a generated address, asks for a verification
+// account page through the small menu and the main menu, signs up with a generated address, asks for a verification
 // code, reads it from the server's mail (through a reader the program gives), types it and
-// verifies, signs out (answering the question), and signs in again, so that the game played
-// afterwards earns as that account. Each step waits for the page's answer; a step that gets
+// verifies, signs out (answering the question), signs in again and closes the pages and the
+// menu, so that the game played afterwards earns as that account. Each step waits for the page's answer; a step that gets
 // none in time ends the round as failed. One line on standard output per step.
 #pragma once
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 
 namespace autoplay {
 
@@ -30,8 +31,10 @@ class AccountAutoplay : public engine::Component {
  private:
   enum class Step {
     WaitStart, OpenAccount, OpenSignUp, TypeSignUp, AwaitSignUp, RequestCode, AwaitCode, TypeCode, AwaitVerified,
-    AskSignOut, ConfirmSignOut, AwaitSignedOut, OpenSignIn, TypeSignIn, AwaitSignIn, Done
+    AskSignOut, ConfirmSignOut, AwaitSignedOut, OpenSignIn, TypeSignIn, AwaitSignIn, CloseMenus, Done
   };
+  // One tap on the way to the account page; true once it shows.
+  bool OpenAccountPage(const engine::Ref<engine::GameObject>& accountPage);
   void Next(Step step, const char* line = nullptr);
   void Fail(const std::string& why);
 

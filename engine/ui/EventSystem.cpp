@@ -83,6 +83,17 @@ bool EventSystem::IsPointerOverUi() const {
   return IsPointerOverUi(input ? input->ActivePointerId() : kMousePointerId);
 }
 
+void EventSystem::CancelPress(int pointerId) {
+  Pointer* p = nullptr;
+  for (Pointer& candidate : pointers_)
+    if (candidate.id == pointerId) p = &candidate;
+  if (!p || p->press.IsEmpty()) return;
+  Ref<Component> pressed = p->press;
+  p->press.Reset();
+  PointerEventData data{pointerId, p->position, p->pressPosition, {}, p->button};
+  if (IPointerHandler* h = AsHandler(pressed)) h->OnPointerUp(data);
+}
+
 GameObject* EventSystem::currentSelected() const { return selected_.Get(); }
 
 void EventSystem::SetSelected(GameObject* go) {

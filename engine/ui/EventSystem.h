@@ -34,6 +34,10 @@ class EventSystem {
   Graphic* Raycast(Vec2 screen) const;
   std::vector<Graphic*> RaycastAll(Vec2 screen) const;
 
+  // Takes a pointer's press from the element it went down on: the element hears the pointer
+  // go up now and no click follows when the pointer is lifted (a drag that scrolls a list).
+  void CancelPress(int pointerId);
+
   GameObject* currentSelected() const;
   void SetSelected(GameObject* go);
 

@@ -231,10 +231,6 @@ AuthPages BuildAuthPages(engine::Transform& canvas, AuthController& c) {
   // The loaders go last, over the pages.
   c.loadingObject = MakeLoader(auth_pages::kRequestLoader, canvas, "Please wait...", false);
   c.solid_loader = MakeLoader(auth_pages::kFullLoader, canvas, "Loading...", true);
-
-  // Under the small menu, clear of the lobby's buttons.
-  pages.openButton = MakeButton(auth_pages::kOpenButton, &canvas, "ACCOUNT", kBlue, {0, -160}, {240, 70})->gameObject();
-  pages.openButton->GetComponent<engine::Button>()->onClick.AddListener(on([](AuthController& a) { a.sendToMenu(); }));
   return pages;
 }
 

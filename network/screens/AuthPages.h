@@ -1,13 +1,12 @@
 // Builds the sign-in screens as real panels on the package's canvas and wires them to an
 // AuthController: the package's account page (the menu page), the sign-in page, the sign-up
 // page and the forgot-password page, each a full-screen panel with its fields, error markers
-// and buttons; the request loader; the full-screen loader; and a small button that opens the
-// account page until the package's menus carry it. Sized for the portrait 1080 x 1920
-// reference. The pages start hidden.
+// and buttons; the request loader; the full-screen loader. The main menu opens the account
+// page (AuthController::sendToMenu). Sized for the portrait 1080 x 1920 reference. The pages
+// start hidden.
 #pragma once
 
 namespace engine {
-class GameObject;
 class Text;
 class Transform;
 }  // namespace engine
@@ -17,13 +16,11 @@ namespace network {
 class AuthController;
 
 struct AuthPages {
-  engine::GameObject* openButton = nullptr;  // "ACCOUNT", on the canvas
   engine::Text* accountStatus = nullptr;     // the menu page's line about who is signed in
 };
 
 // Names of the pages' objects, for tests and the autoplay.
 namespace auth_pages {
-inline constexpr const char* kOpenButton = "AccountButton";
 inline constexpr const char* kMenuPage = "AccountMenuPage";
 inline constexpr const char* kSignInPage = "SignInPage";
 inline constexpr const char* kSignUpPage = "SignUpPage";

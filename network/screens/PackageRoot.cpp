@@ -29,6 +29,7 @@
 #include "network/screens/ImageDownloader.h"
 #include "network/screens/InternetController.h"
 #include "network/screens/KeepAcrossScenes.h"
+#include "network/screens/MainMenuEntries.h"
 #include "network/screens/MainMenuUIController.h"
 #include "network/screens/MainMenuView.h"
 #include "network/screens/MoreGamesBonusController.h"
@@ -115,13 +116,15 @@ void PackageRoot::RegisterTemplate() {
 //     AndroidStatusBarController, which has nothing to do here, and ImageDownloader: the stored
 //     icons load as it wakes, before the more-games list asks for any on its first frame.
 //  7. The canvas, drawn over the game's: the energy label, the points label, the small menu
-//     (its buttons set by SmallMenuUIController as it is enabled); the main menu (the menu
+//     (its buttons set by SmallMenuUIController as it is enabled) and the survey offer button,
+//     under every page; the main menu (the menu
 //     button opens it: the profile page with the switches and links, then the share panel and
 //     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
-//     survey offer button, the cash-out page and the survey SDK's offer wall; the sign-in pages
-//     (the main menu's sign-in entry opens their account page; a small ACCOUNT button opens it
-//     too); then the popup (PopupManager with the rating prompt), last so that it covers
-//     everything of the package.
+//     cash-out page and the survey SDK's offer wall (the main menu's
+//     entries open the more-games page, the cash-out page and the offer wall); the sign-in
+//     pages (the main menu's sign-in entry, and for a signed-in user its account entry, open
+//     their account page); then the popup (PopupManager with the rating prompt), last so that
+//     it covers everything of the package.
 //     The survey controller sits on "Surveys", a child after the canvas: it waits for the
 //     server settings' ready event, which the start-up's first fetch raises.
 //  8. "UserController": the EnergyUIController over the account store's energy, then the
@@ -183,7 +186,10 @@ void PackageRoot::Build(engine::GameObject& root) {
   nextButton->onClick.AddPersistentCall(menus, &GameuUIController::GoNextLevelDebug);
   nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
-  BuildSurveysAndCashOut(root, canvas->transform());
+  SurveysAndCashOut surveysAndCashOut = BuildSurveysAndCashOut(root, canvas->transform());
+  AddMainMenuEntries(root, *mainMenu.controller, *switches, moreGames.bonus, surveysAndCashOut.surveys);
+  // The survey offer button sits with the small menu, under every page.
+  surveysAndCashOut.offerButton->transform().SetSiblingIndex(mainMenu.page->transform().GetSiblingIndex());
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   const PopupView popupView = BuildPopupView(*canvasObject);

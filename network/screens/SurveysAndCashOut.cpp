@@ -14,8 +14,10 @@ namespace network {
 
 namespace {
 engine::GameObject* OfferButton(engine::Transform& canvas, SurveyController* surveys) {
-  // Under the energy label at the top left, clear of the small menu and the lobby's buttons.
-  engine::GameObject* go = engine::Ui::CreateAnchored("SurveyOfferButton", &canvas, {0, 1}, {190, -150}, {320, 80});
+  // At the right edge under the game's coin counter: the top band holds the energy and points
+  // labels, the small menu and the coins, and the titles of the lobby and the result screens
+  // sit below it in the middle, so a corner of its own keeps it off all of them.
+  engine::GameObject* go = engine::Ui::CreateAnchored("SurveyOfferButton", &canvas, {1, 1}, {-100, -350}, {170, 110});
   auto* image = go->AddComponent<engine::Image>();
   image->SetSprite("RoundButton");
   image->type = engine::ImageType::Sliced;
@@ -24,8 +26,8 @@ engine::GameObject* OfferButton(engine::Transform& canvas, SurveyController* sur
   button->targetGraphic = image;
   button->onClick.AddPersistentCall(surveys, &SurveyController::showOfferWall);
   auto* text = engine::Ui::CreateStretched("Label", &go->transform())->AddComponent<engine::Text>();
-  text->text = "PAID SURVEYS";
-  text->fontSize = 34;
+  text->text = "PAID\nSURVEYS";
+  text->fontSize = 30;
   text->color = engine::Color{1, 1, 1, 1};
   text->alignment = engine::TextAnchor::MiddleCenter;
   text->fontStyle = engine::FontStyle::Bold;

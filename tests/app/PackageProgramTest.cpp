@@ -334,5 +334,5 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
   }
   auto refused = RunProgram({"--headless", "--frames", "1", "--debug-menu", "sideways", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-menu takes profile, share or sheet"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("--debug-menu takes profile, share, sheet or more-games"), std::string::npos) << refused.output;
 }

@@ -19,7 +19,9 @@
 #include "engine/ui/Controls.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTree.h"
 #include "game/scenes/LevelScene.h"
 #include "game/screens/LobbyWindow.h"
 #include "network/client/AccountManager.h"
@@ -41,6 +43,13 @@
 #include "network/screens/SurveysAndCashOut.h"
 #include "network/screens/WithdrawUIController.h"
 #include "network/ads/SurveyController.h"
+#include "network/ads/SurveyProviderManager.h"
+#include "network/screens/AuthController.h"
+#include "network/screens/MainMenuEntries.h"
+#include "network/screens/MainMenuUIController.h"
+#include "network/screens/MoreGamesBonusController.h"
+#include "network/screens/MoreGamesView.h"
+#include "engine/ui/AnimatedPanel.h"
 #include "sdk/notifications/StandInLocalNotifications.h"
 #include "sdk/push/StandInPushMessaging.h"
 #include "sdk/surveys/StandInSurveySdk.h"
@@ -176,14 +185,14 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   auto at = std::find(roots.begin(), roots.end(), canvas);
   ASSERT_NE(at, roots.end());
   for (auto it = at + 1; it != roots.end(); ++it) EXPECT_EQ((*it)->gameObject()->name, "WebViewObject");
-  // The energy label, the small menu, the main menu's pages, the more-games views, the survey
-  // offer button, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
+  // The energy label, the small menu and the survey offer button under the pages: the main
+  // menu's pages, the more-games views, the cash-out page, the offer wall, the sign-in pages, the web-ad panel, the
   // notification page, its cards, the how-to panel and the offline panel below the popup,
   // which starts hidden.
   std::vector<std::string> drawn;
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "MainMenu", "ShareController",
-                                             "SolidLoader", "MoreGames", "SurveyOfferButton", "WithdrawPage",
+  EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "SurveyOfferButton", "MainMenu",
+                                             "ShareController", "SolidLoader", "MoreGames", "WithdrawPage",
                                              "OfferWall", "AuthPages", "AadsDoublePointsPanel",
                                              "NotificationsPage", "ImportantNotifications", "HowToPopup",
                                              "CheckInternetPanel", "PopupManager"}));
@@ -312,4 +321,156 @@ TEST_F(PackageRootTest, TheCashOutPageAndTheOfferWallOpenFromTheRoot) {
   EXPECT_TRUE(network::OpenOfferWall(*root));
   EXPECT_FALSE(surveySdk->IsOfferWallShown());
   EXPECT_FALSE(surveys->areDisplaysEnabled);
+}
+
+namespace {
+engine::GameObject* NamedUnder(engine::GameObject& from, const std::string& name) {
+  engine::GameObject* found = nullptr;
+  from.VisitPreOrder(true, [&](engine::GameObject& go) {
+    if (!found && go.name == name) found = &go;
+    return !found;
+  });
+  return found;
+}
+void Press(engine::GameObject* go) {
+  ASSERT_NE(go, nullptr);
+  ASSERT_TRUE(go->activeInHierarchy()) << go->name;
+  go->GetComponent<engine::Button>()->Press();
+}
+}  // namespace
+
+TEST_F(PackageRootTest, TheMainMenusEntriesOpenTheMoreGamesListTheCashOutPageTheOfferWallAndTheSignInPages) {
+  auto surveySdk = std::make_shared<sdk::StandInSurveySdk>(sdk::StandInSurveySdk::DefaultSurveys());
+  sdk::ScopedSurveySdk scopedSurveys(surveySdk);
+  Load("Level01");
+  engine::GameObject* root = PackageInstanceKeeper::instance();
+  ASSERT_NE(root, nullptr);
+  network::SurveyController* surveys = network::FindSurveyController(*root);
+  ASSERT_NE(surveys, nullptr);
+  surveys->makeProviderManager = [surveySdk] {
+    return std::make_unique<network::SurveyProviderManager>(surveySdk, "5b1f0c9e-3a7d-4e62-9b8a-2d4c6e8f0a13");
+  };
+  engine_->StepFrames(2);
+  auto* popup = root->GetComponentInChildren<network::PopupManager>(true);
+  auto* auth = root->GetComponentInChildren<network::AuthController>(true);
+  auto* page = root->GetComponentInChildren<network::MainMenuUIController>(true);
+  ASSERT_TRUE(popup && auth && page);
+  page->GetComponent<engine::AnimatedPanel>()->ShowImmediate();
+
+  // The sign-in pages have no button of their own any more: the menu is the way in.
+  EXPECT_EQ(CountNamed("AccountButton"), 0);
+  // The entries' row follows the invite row.
+  std::vector<std::string> rows;
+  for (auto* child : page->rootScrollVerticalLayout->gameObject()->transform().children()) rows.push_back(child->gameObject().name);
+  auto invite = std::find(rows.begin(), rows.end(), "InviteRow");
+  ASSERT_NE(invite, rows.end());
+  ASSERT_NE(invite + 1, rows.end());
+  EXPECT_EQ(*(invite + 1), network::main_menu::kEntriesRow);
+  engine::GameObject* moreGames = NamedUnder(*root, network::main_menu::kMoreGames);
+  engine::GameObject* bonusEntry = NamedUnder(*root, network::main_menu::kMoreGamesBonus);
+  engine::GameObject* cashOut = NamedUnder(*root, network::main_menu::kCashOut);
+  engine::GameObject* surveyEntry = NamedUnder(*root, network::main_menu::kSurveys);
+  engine::GameObject* account = NamedUnder(*root, network::main_menu::kAccount);
+  ASSERT_TRUE(moreGames && bonusEntry && cashOut && surveyEntry && account);
+
+  // A guest: the sign-in entry opens the account page; the account entry is the signed-in
+  // profile's.
+  EXPECT_FALSE(account->activeInHierarchy());
+  Press(NamedUnder(*root, network::main_menu::kSignIn));
+  EXPECT_TRUE(auth->menuPage->activeSelf());
+  auth->ShowPage(nullptr);
+
+  // The plain more-games entry (the bonus set-up's MoreGamesMenuItem) opens the list.
+  auto* bonus = root->GetComponentInChildren<network::MoreGamesBonusController>(true);
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_EQ(bonus->MoreGamesMenuItem.Get(), moreGames);
+  EXPECT_FALSE(bonusEntry->activeSelf());
+  EXPECT_FALSE(network::MoreGamesView::IsOpen());
+  Press(moreGames);
+  EXPECT_TRUE(network::MoreGamesView::IsOpen());
+  network::MoreGamesView::Close();
+
+  // Cash-out: a guest is told to sign in and the page stays closed.
+  Press(cashOut);
+  EXPECT_TRUE(popup->isShown());
+  EXPECT_EQ(popup->POPUP_TITLE->text, "Not allowed");
+  EXPECT_FALSE(network::FindCashOutPage(*root)->IsOpen());
+
+  // The survey entry is one of the offer displays: shown only while a survey may be taken.
+  EXPECT_EQ(surveyEntry->activeSelf(), surveys->areDisplaysEnabled);
+  ASSERT_TRUE(engine_->StepUntil([&] {
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(2));
+    return surveys->areDisplaysEnabled;
+  }));
+  EXPECT_TRUE(surveyEntry->activeSelf());
+  EXPECT_FALSE(surveySdk->IsOfferWallShown());
+  Press(surveyEntry);
+  EXPECT_TRUE(surveySdk->IsOfferWallShown());
+  surveys->SetUserNotAllowed();
+  EXPECT_FALSE(surveyEntry->activeSelf());
+
+  // Signed in: the profile shows the account entry, which opens the account page; the cash-out
+  // entry opens the page, and without a sign-in in this run tells the service is unavailable.
+  wire::User user;
+  user.Email = "sam@example.com";
+  network::AccountManager::SetAccount(user, "email", std::nullopt);
+  page->Refresh();
+  EXPECT_TRUE(account->activeInHierarchy());
+  Press(account);
+  EXPECT_TRUE(auth->menuPage->activeSelf());
+  auth->ShowPage(nullptr);
+  Press(cashOut);
+  EXPECT_TRUE(network::FindCashOutPage(*root)->IsOpen());
+  EXPECT_EQ(popup->POPUP_TITLE->text, "Not allowed");  // no new message
+  network::AccountManager::ClearActiveSignIn();
+  Press(cashOut);
+  EXPECT_TRUE(popup->isShown());
+  EXPECT_EQ(popup->POPUP_TITLE->text, "Not available");
+
+  // While the connect bonus is offered the set-up hides the plain entry: the bonus entry takes
+  // its place and opens the same list; sign-out brings the plain one back.
+  moreGames->SetActive(false);
+  engine_->Step();
+  EXPECT_TRUE(bonusEntry->activeSelf());
+  Press(bonusEntry);
+  EXPECT_TRUE(network::MoreGamesView::IsOpen());
+  network::MoreGamesView::Close();
+  bonus->UnInit();
+  engine_->Step();
+  EXPECT_TRUE(moreGames->activeSelf());
+  EXPECT_FALSE(bonusEntry->activeSelf());
+}
+
+// The survey offer button stays on screen over the game's screens: it keeps off the package's
+// labels and small menu, the game's coin counters and the titles and labels of the lobby, the
+// play screen and both result screens (a label's inked part estimated from its text, with a
+// margin for the real font's wider bold faces).
+TEST_F(PackageRootTest, TheSurveyOfferButtonKeepsOffTheLabelsAndTitlesOfEveryScreen) {
+  Load("Level01");
+  engine_->StepFrames(2);
+  engine::GameObject* button = engine::UiTree::Find("PackageCanvas/SurveyOfferButton");
+  ASSERT_NE(button, nullptr);
+  const engine::Rect at = engine::RectTransform::Require(*button).ScreenRect();
+  ASSERT_GT(at.width, 0);
+  auto inked = [](engine::GameObject& go) {
+    engine::Rect r = engine::RectTransform::Require(go).ScreenRect();
+    if (auto* text = go.GetComponent<engine::Text>()) {
+      const float scale = r.width / engine::RectTransform::Require(go).size().x;
+      const float width = std::min(r.width, text->PreferredSize().x * 1.15f * scale);
+      r = {r.center().x - width / 2, r.y, width, r.height};
+    }
+    return r;
+  };
+  for (const char* path : {"PackageCanvas/EnergyText", "PackageCanvas/PointsText", "PackageCanvas/SmallMenu",
+                           "Lobby/LevelText", "Lobby/Coins", "GameLoop/LevelText", "GameLoop/ProgressBar",
+                           "GameLoop/Coins", "Fail/Title", "Fail/LevelText", "Fail/ProgressBar", "Fail/CoinsReward",
+                           "Complete/Logo", "Complete/LevelText"}) {
+    engine::GameObject* go = engine::UiTree::Find(path);
+    ASSERT_NE(go, nullptr) << path;
+    go->transform().SetLocalScale({1, 1, 1});  // the victory logo grows in from nothing
+    const engine::Rect other = inked(*go);
+    EXPECT_FALSE(at.Overlaps(other)) << path << ": " << other.x << "," << other.y << " " << other.width << "x"
+                                     << other.height << " against " << at.x << "," << at.y << " " << at.width << "x"
+                                     << at.height;
+  }
 }

@@ -4,6 +4,8 @@
 // the link and verification pre-checks show their popups without calling back.
 #include <gtest/gtest.h>
 
+#include "engine/ui/UiTree.h"
+
 #include "engine/GameObject.h"
 #include "engine/ui/AnimatedPanel.h"
 #include "engine/ui/Canvas.h"
@@ -145,11 +147,13 @@ TEST_F(AuthControllerTest, LinkAndVerificationPreChecksShowTheirPopupAndNeverCal
   EXPECT_FALSE(controller->loadingObject->isShown());
 }
 
-TEST_F(AuthControllerTest, TheAccountButtonOpensTheAccountPageAndItsButtonsTheOtherPages) {
-  ASSERT_NE(pages.openButton, nullptr);
-  pages.openButton->GetComponent<engine::Button>()->Press();
+TEST_F(AuthControllerTest, TheMenusWayInOpensTheAccountPageAndItsButtonsTheOtherPages) {
+  // The main menu's sign-in and account entries call sendToMenu.
+  controller->sendToMenu();
   EXPECT_TRUE(controller->menuPage->activeSelf());
-  controller->ShowPage(controller->signUpPage.Get());
+  engine::GameObject* openSignUp = engine::UiTree::Find(*controller->menuPage.Get(), "Card/GuestActions/OpenSignUp");
+  ASSERT_NE(openSignUp, nullptr);
+  openSignUp->GetComponent<engine::Button>()->Press();
   EXPECT_FALSE(controller->menuPage->activeSelf());
   EXPECT_TRUE(controller->signUpPage->activeSelf());
   controller->sendToMenu();
