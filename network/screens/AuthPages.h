@@ -15,10 +15,12 @@ class Transform;
 namespace network {
 
 class AuthController;
+class ResetPassController;
 
 struct AuthPages {
   engine::GameObject* openButton = nullptr;  // "ACCOUNT", on the canvas
   engine::Text* accountStatus = nullptr;     // the menu page's line about who is signed in
+  ResetPassController* resetPass = nullptr;  // on the forgot-password page
 };
 
 // Names of the pages' objects, for tests and the autoplay.

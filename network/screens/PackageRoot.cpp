@@ -19,6 +19,7 @@
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
+#include "network/screens/AccountPages.h"
 #include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/AuthController.h"
 #include "network/screens/AuthPages.h"
@@ -120,7 +121,8 @@ void PackageRoot::RegisterTemplate() {
 //     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
 //     survey offer button, the cash-out page and the survey SDK's offer wall; the sign-in pages
 //     (the main menu's sign-in entry opens their account page; a small ACCOUNT button opens it
-//     too); then the popup (PopupManager with the rating prompt), last so that it covers
+//     too), drawn over the account pages (the account, deletion and verification pages, which
+//     the profile's account row opens) so that their request loader covers them; then the popup (PopupManager with the rating prompt), last so that it covers
 //     everything of the package.
 //     The survey controller sits on "Surveys", a child after the canvas: it waits for the
 //     server settings' ready event, which the start-up's first fetch raises.
@@ -184,6 +186,7 @@ void PackageRoot::Build(engine::GameObject& root) {
   nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
   BuildSurveysAndCashOut(root, canvas->transform());
+  engine::GameObject* accountPages = engine::Ui::CreateStretched(account_pages::kHolder, &canvas->transform());
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   const PopupView popupView = BuildPopupView(*canvasObject);
@@ -213,6 +216,10 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* authController = auth->AddComponent<AuthController>();
   authController->popupManager = popup;
   BuildAuthPages(authPages->transform(), *authController);
+  // The account pages, under the sign-in pages' loaders; the profile's account row opens them.
+  const AccountPagesView account = BuildAccountPages(accountPages->transform(), *authController, *points);
+  if (engine::GameObject* profile = mainMenu.controller->signedUpProfile.Get())
+    AddAccountSettingsRow(profile->transform(), account, switches);
   // The main menu's sign-in entry opens the account page of the sign-in pages.
   engine::Ref<AuthController> signIn(authController);
   mainMenu.controller->openSignInPage = [signIn] {
