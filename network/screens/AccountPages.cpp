@@ -243,7 +243,10 @@ AccountPagesView BuildAccountPages(Transform& parent, AuthController& auth, User
 
   // The account page's own buttons, now that the pages they open exist.
   mail.link->onClick.AddListener([view] { view.OpenVerifyPage(); });
-  PageButton("OpenDeleteButton", account.card, "DELETE ACCOUNT", kRed, -1130, [view] { view.OpenDeletePage(); });
+  PageButton("AccountPageSignOut", account.card, "SIGN OUT", ui::kBlue, -1000, [signIn] {
+    if (AuthController* a = signIn.Get()) a->AskForSignOut();
+  });
+  PageButton("OpenDeleteButton", account.card, "DELETE ACCOUNT", kRed, -1150, [view] { view.OpenDeletePage(); });
   PageButton("CloseAccountPage", account.card, "CLOSE", ui::kGrey, -1380, [accountRoot] { SetShown(accountRoot, false); });
 
   auth.accountPage = account.root;
