@@ -310,8 +310,8 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     const bool signInPage = page == "sign-in" || page == "sign-up";
     const bool accountPage = IsAccountDebugPage(page);
     if (!signInPage && !accountPage && page != "offerwall" && page != "cashout" && page != "cashout-sample") {
-      error = "--debug-page takes sign-in, sign-up, offerwall, cashout, cashout-sample, account, delete-account, "
-              "reset-password or verify-email";
+      error = "--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample, or the saved account's "
+              "account, delete-account, reset-password or verify-email";
       return false;
     }
     auto opened = std::make_shared<bool>(false);
