@@ -25,12 +25,14 @@
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/UserController.h"
+#include "network/screens/AccountPages.h"
 #include "network/screens/AuthController.h"
 #include "network/screens/MainMenuEntries.h"
 #include "network/screens/MoreGamesView.h"
 #include "network/screens/PackageInstanceKeeper.h"
 #include "network/screens/PackageRoot.h"
 #include "network/screens/PopupManager.h"
+#include "network/screens/ResetPassController.h"
 #include "network/screens/ShareController.h"
 #include "network/screens/SurveysAndCashOut.h"
 #include "network/screens/WithdrawUIController.h"
@@ -49,7 +51,8 @@ void AddPackageOptions(engine::CommandLine& cl) {
   cl.AddString("debug-page", "PAGE",
                "open a package page over the lobby, for screenshots: sign-in or sign-up, offerwall (once the surveys "
                "start), cashout (as the saved account) or cashout-sample (the page over sample replies, without the "
-               "sign-in checks)");
+               "sign-in checks); the saved account's pages: account, delete-account, reset-password (its e-mail typed "
+               "in and the link asked for) or verify-email (a code is asked for when no resend lock runs)");
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
   cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
@@ -82,6 +85,48 @@ bool ShowDebugPage(const std::string& page) {
   auto* auth = root->GetComponentInChildren<network::AuthController>(true);
   if (!auth || !auth->isActiveAndEnabled() || !auth->startupDone()) return false;
   auth->ShowPage(page == "sign-up" ? auth->signUpPage.Get() : auth->accountLoginPage.Get());
+  return true;
+}
+
+bool IsAccountDebugPage(const std::string& page) {
+  return page == "account" || page == "delete-account" || page == "reset-password" || page == "verify-email";
+}
+
+bool ShowAccountDebugPage(const std::string& page) {
+  engine::GameObject* root = network::PackageInstanceKeeper::instance();
+  if (!root || !root->activeInHierarchy()) return false;
+  auto* auth = root->GetComponentInChildren<network::AuthController>(true);
+  // The pages read the account the start's sign-in refreshed, and ask with its session.
+  if (!auth || !auth->isActiveAndEnabled() || !auth->startupDone() || auth->isSilentLogin()) return false;
+  const auto account = network::AccountManager::GetAccount();
+  if (page == "reset-password") {
+    auth->ShowPage(auth->forgotPasswordPage.Get());
+    if (engine::InputField* field = auth->forgot_pass_email.Get(); field && account) {
+      field->SetText(account->Email.value_or(""));
+      // The link is asked for, so the page shows its resend countdown.
+      if (auto* send = auth->forgotPasswordPage->GetComponent<network::ResetPassController>())
+        send->requestResetPassword();
+    }
+    return true;
+  }
+  if (!account) {
+    engine::Log::Warning("--debug-page " + page + ": no saved account, so no account page opens");
+    return true;
+  }
+  // The account pages are siblings under one holder.
+  engine::Transform* holder = auth->accountPage.Get() ? auth->accountPage->transform().parent() : nullptr;
+  auto named = [holder](const char* name) -> engine::GameObject* {
+    if (!holder) return nullptr;
+    for (engine::Transform* child : holder->children())
+      if (child->gameObject().name == name) return &child->gameObject();
+    return nullptr;
+  };
+  if (engine::GameObject* go = auth->accountPage.Get(); go && page != "verify-email") go->SetActive(true);
+  if (page == "delete-account")
+    if (engine::GameObject* go = named(network::account_pages::kDeletePage)) go->SetActive(true);
+  if (page == "verify-email")
+    if (engine::GameObject* go = named(network::account_pages::kVerifyPage))
+      if (auto* panel = go->GetComponent<engine::AnimatedPanel>()) panel->Show();
   return true;
 }
 
@@ -323,13 +368,17 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
   if (cl.Given("debug-page")) {
     const std::string page = cl.String("debug-page");
     const bool signInPage = page == "sign-in" || page == "sign-up";
-    if (!signInPage && page != "offerwall" && page != "cashout" && page != "cashout-sample") {
-      error = "--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample";
+    const bool accountPage = IsAccountDebugPage(page);
+    if (!signInPage && !accountPage && page != "offerwall" && page != "cashout" && page != "cashout-sample") {
+      error = "--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample, or the saved account's "
+              "account, delete-account, reset-password or verify-email";
       return false;
     }
     auto opened = std::make_shared<bool>(false);
-    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page, signInPage] {
-      if (!*opened) *opened = signInPage ? ShowDebugPage(page) : OpenDebugPage(page);
+    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page, signInPage, accountPage] {
+      if (*opened) return;
+      if (accountPage) *opened = ShowAccountDebugPage(page);
+      else *opened = signInPage ? ShowDebugPage(page) : OpenDebugPage(page);
     });
   }
   if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {

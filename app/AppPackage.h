@@ -35,6 +35,10 @@ bool ShowDebugMenu(const std::string& page);
 bool ShowDebugPopup(network::PopupType type);
 // Opens "sign-in" or "sign-up" on the registered root once its start has run; false before.
 bool ShowDebugPage(const std::string& page);
+// The saved account's pages for --debug-page (account, delete-account, reset-password,
+// verify-email); true once opened, or once there is no account to open them for.
+bool IsAccountDebugPage(const std::string& page);
+bool ShowAccountDebugPage(const std::string& page);
 // Opens the web-ad panel on the registered root; false while there is no root or no server
 // settings yet (--debug-webad).
 bool ShowDebugWebAd();

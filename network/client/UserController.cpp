@@ -644,7 +644,20 @@ void UserController::WipeDeletedAccount(const std::string& email) {
     if (auto id = NotificationController::GetNotificationId(key)) service->CancelNotification(*id);
   if (!PointsOutbox::Current().DropAccount(email))
     engine::Log::Error("The deleted account's outbox entries could not be dropped; they stay unsendable under " + email);
+  // Guest points that stayed on the device (the account had points of its own when it signed
+  // in) were never the deleted account's: the guest the device is again keeps them.
+  auto guest = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
+  if (guest && (guest->GetTotalPoints() <= 0 || PointsOutbox::Current().IsRemnant(*guest) ||
+                (guest->UserEmail && wire::EqualsIgnoreAsciiCase(*guest->UserEmail, email))))
+    guest.reset();
   if (!engine::Stores::Prefs().DeleteAll()) engine::Log::Error("The preference store could not be emptied after the account deletion");
+  if (guest) {
+    guest->UserEmail.reset();
+    if (EncryptedSave::secureSave(EncryptedSaveKeys::LocalPoints, *guest))
+      engine::Log::Info("The guest's " + std::to_string(guest->GetTotalPoints()) + " points stay on the device after the deletion");
+    else
+      engine::Log::Error("The guest's " + std::to_string(guest->GetTotalPoints()) + " points could not be kept after the deletion");
+  }
   AccountManager::ClearActiveSignIn();
 }
 

@@ -356,7 +356,9 @@ void AuthController::repeatPassValueChanged(const std::string& fieldId) {
 }
 
 void AuthController::verificationCodeValueChanged(const std::string& fieldId) {
-  verificationCodeVal = fieldId == "VERIFICATION_CODE" ? FieldText(verify_email_code) : std::string();
+  if (fieldId == "VERIFICATION_CODE") verificationCodeVal = FieldText(verify_email_code);
+  else if (fieldId == "VERIFY_PAGE_CODE") verificationCodeVal = FieldText(verify_page_code);
+  else verificationCodeVal.clear();
 }
 
 void AuthController::HideMarkers() {

@@ -43,6 +43,7 @@ class AuthController : public engine::Component {
       signup_error_repeat, forgot_email_error;
   engine::Ref<engine::InputField> login_email, login_password, forgot_pass_email, signup_email, signup_password,
       signup_repeat_password, verify_email_code;
+  engine::Ref<engine::InputField> verify_page_code;  // the verification page's own field
 
   std::string emailVal, passwordVal, repeatPasswordVal, verificationCodeVal;
 

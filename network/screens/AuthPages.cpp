@@ -12,6 +12,7 @@
 #include "network/client/AccountManager.h"
 #include "network/screens/AuthController.h"
 #include "network/screens/PackageUiParts.h"
+#include "network/screens/ResetPassController.h"
 
 namespace network {
 
@@ -218,8 +219,16 @@ AuthPages BuildAuthPages(engine::Transform& canvas, AuthController& c) {
   c.forgot_pass_email = MakeField("ForgotEmail", forgot.card, "E-mail", -230, Type::EmailAddress);
   c.forgot_email_error = MakeMarker("ForgotErrorEmail", forgot.card, "Enter a valid e-mail address", -310);
   c.forgot_pass_email->onValueChanged.AddListener(on([](AuthController& a) { a.emailValueChanged("FORGOT_PASS_EMAIL"); }));
-  MakeButton("SendResetLink", forgot.card, "SEND LINK", kGreen, {0, -420})
-      ->onClick.AddListener(on([](AuthController& a) { a.requestResetPassword({}); }));
+  // The send button counts the resend lock down while it runs.
+  auto* resetPass = forgot.root->AddComponent<ResetPassController>();
+  resetPass->authController = &c;
+  resetPass->buttonToControl = MakeButton("SendResetLink", forgot.card, "SEND LINK", kGreen, {0, -420});
+  resetPass->buttonTextToControl = resetPass->buttonToControl->gameObject()->GetComponentInChildren<engine::Text>(true);
+  engine::Ref<ResetPassController> resetRef(resetPass);
+  resetPass->buttonToControl->onClick.AddListener([resetRef] {
+    if (ResetPassController* r = resetRef.Get()) r->requestResetPassword();
+  });
+  pages.resetPass = resetPass;
   MakeButton("BackFromForgot", forgot.card, "BACK", kGrey, {0, -780})
       ->onClick.AddListener(on([](AuthController& a) { a.ShowPage(a.accountLoginPage.Get()); }));
 

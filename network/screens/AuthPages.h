@@ -14,9 +14,11 @@ class Transform;
 namespace network {
 
 class AuthController;
+class ResetPassController;
 
 struct AuthPages {
   engine::Text* accountStatus = nullptr;     // the menu page's line about who is signed in
+  ResetPassController* resetPass = nullptr;  // on the forgot-password page
 };
 
 // Names of the pages' objects, for tests and the autoplay.

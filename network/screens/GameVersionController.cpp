@@ -15,6 +15,7 @@ namespace network {
 namespace {
 struct VersionGateRun {
   bool refused = false;
+  engine::Ref<PopupManager> heldPopup;
 };
 
 GameSettings SettingsInForce() {
@@ -24,6 +25,12 @@ GameSettings SettingsInForce() {
 
 void Quit() { engine::Platform::RequestQuit(); }
 }  // namespace
+
+bool GameVersionController::VersionPopupUp() {
+  const VersionGateRun* run = engine::FindRunState<VersionGateRun>();
+  const PopupManager* popup = run ? run->heldPopup.Get() : nullptr;
+  return popup && popup->isHeld();
+}
 
 bool GameVersionController::VersionRefused() {
   const VersionGateRun* run = engine::FindRunState<VersionGateRun>();
@@ -73,6 +80,7 @@ void GameVersionController::checkVersion() {
   }
   // Nothing but the maintenance notice may take its place.
   popup->HoldCurrentPopup();
+  engine::RunState<VersionGateRun>().heldPopup = popup;
 }
 
 void GameVersionController::showGameDisabledPopupIfNeeded() {

@@ -21,6 +21,8 @@ class GameVersionController : public engine::Component {
 
   // This run's version check turned the version away (too old or too new for the server).
   static bool VersionRefused();
+  // The popup that turned the version away is on screen and holds it (maintenance ends that).
+  static bool VersionPopupUp();
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -8,6 +8,7 @@
 #include "engine/RunState.h"
 #include "engine/ui/AnimatedPanel.h"
 #include "network/client/GameNotificationManager.h"
+#include "network/screens/GameVersionController.h"
 #include "network/screens/ImportantNotificationCloseCallback.h"
 #include "network/screens/NotificationItemUIController.h"
 #include "network/screens/TimerProgressBarUIController.h"
@@ -50,8 +51,12 @@ void NotificationUIController::RefreshNotifications() {
   if (!listRoot || !notificationDisplayItemTemplate) return;
 
   if (display.empty()) {
-    // An emptied set leaves no rows behind it.
+    // An emptied set leaves no rows behind it, nor cards waiting for the version popup.
     RemoveRows();
+    if (cardsHeld_) {
+      cardsHeld_ = false;
+      importantNotifications.clear();
+    }
     if (engine::GameObject* notice = NoNotificationsMessage.Get()) notice->SetActive(true);
   } else {
     if (engine::GameObject* notice = NoNotificationsMessage.Get()) notice->SetActive(false);
@@ -70,15 +75,31 @@ void NotificationUIController::RefreshNotifications() {
     const std::vector<wire::Notification> important = GameNotificationManager::GetImportantNotifications();
     if (!important.empty()) {
       QueueMerged(important);
-      if (cardsRunning_) return;  // the running queue takes them; its end raises the event
-      cardsRunning_ = true;
-      if (engine::AnimatedPanel* panel = ImportantNotificationPanel.Get()) panel->Show();
-      ShowNextNotification();
+      if (cardsRunning_ || cardsHeld_) return;  // the waiting queue takes them; its end raises the event
+      if (GameVersionController::VersionPopupUp()) {
+        // Nothing shows under the version gate's popup: the cards come once it is gone.
+        cardsHeld_ = true;
+        engine::Log::Info("Notification cards wait for the version popup");
+        return;
+      }
+      StartCards();
       return;
     }
   }
   // Cards still up raise the event themselves when the last one ends.
   if (!cardsRunning_) OnImportantNotificationsShownAndClosed().Raise();
+}
+
+void NotificationUIController::StartCards() {
+  cardsRunning_ = true;
+  if (engine::AnimatedPanel* panel = ImportantNotificationPanel.Get()) panel->Show();
+  ShowNextNotification();
+}
+
+void NotificationUIController::OnUpdate() {
+  if (!cardsHeld_ || GameVersionController::VersionPopupUp()) return;
+  cardsHeld_ = false;
+  StartCards();
 }
 
 void NotificationUIController::QueueMerged(const std::vector<wire::Notification>& important) {

@@ -5,7 +5,8 @@
 // advances the queue once, whichever of its close button and its timer comes first. An update
 // that arrives while cards are up joins the running queue: its new unseen notifications line
 // up by Id, and still one card and one timer run. When no card is left the after-cards event
-// is raised, once for the whole queue. Main thread only.
+// is raised, once for the whole queue. While the version gate's popup is up no card shows: the
+// queue waits and its cards come once that popup is gone. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,8 @@ class NotificationUIController : public engine::Component {
   static engine::Event<>& OnImportantNotificationsShownAndClosed();
 
   void OnCreate() override;
+  // Starts the cards that waited for the version gate's popup once it is gone.
+  void OnUpdate() override;
 
   // The whole page and card sequence of one store update.
   void RefreshNotifications();
@@ -58,15 +61,19 @@ class NotificationUIController : public engine::Component {
   void ClosePage();
 
   bool CardsRunning() const { return cardsRunning_; }
+  // Cards are queued but wait for the version gate's popup to go.
+  bool CardsHeld() const { return cardsHeld_; }
   // The Id of the card on screen, -1 when none.
   int ShownCardId() const { return shownId_; }
 
  private:
   void RemoveRows();
   void QueueMerged(const std::vector<wire::Notification>& important);
+  void StartCards();
   void CardEnded(std::uint64_t card);
   engine::ScopedConnection updated_;
   bool cardsRunning_ = false;
+  bool cardsHeld_ = false;
   std::uint64_t card_ = 0;  // the card on screen; 0 once it has advanced the queue
   std::uint64_t cardsMade_ = 0;
   int shownId_ = -1;

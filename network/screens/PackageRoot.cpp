@@ -19,6 +19,7 @@
 #include "network/client/PushMessagingController.h"
 #include "network/client/UserController.h"
 #include "network/screens/AccountEnergySource.h"
+#include "network/screens/AccountPages.h"
 #include "network/screens/AndroidStatusBarController.h"
 #include "network/screens/AuthController.h"
 #include "network/screens/AuthPages.h"
@@ -120,11 +121,19 @@ void PackageRoot::RegisterTemplate() {
 //     under every page; the main menu (the menu
 //     button opens it: the profile page with the switches and links, then the share panel and
 //     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
+<<<<<<< HEAD
 //     cash-out page and the survey SDK's offer wall (the main menu's
 //     entries open the more-games page, the cash-out page and the offer wall); the sign-in
 //     pages (the main menu's sign-in entry, and for a signed-in user its account entry, open
 //     their account page); then the popup (PopupManager with the rating prompt), last so that
 //     it covers everything of the package.
+=======
+//     survey offer button, the cash-out page and the survey SDK's offer wall; the sign-in pages
+//     (the main menu's sign-in entry opens their account page; a small ACCOUNT button opens it
+//     too), drawn over the account pages (the account, deletion and verification pages, which
+//     the profile's account row opens) so that their request loader covers them; then the popup (PopupManager with the rating prompt), last so that it covers
+//     everything of the package.
+>>>>>>> account-pages
 //     The survey controller sits on "Surveys", a child after the canvas: it waits for the
 //     server settings' ready event, which the start-up's first fetch raises.
 //  8. "UserController": the EnergyUIController over the account store's energy, then the
@@ -186,10 +195,15 @@ void PackageRoot::Build(engine::GameObject& root) {
   nextButton->onClick.AddPersistentCall(menus, &GameuUIController::GoNextLevelDebug);
   nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
+<<<<<<< HEAD
   SurveysAndCashOut surveysAndCashOut = BuildSurveysAndCashOut(root, canvas->transform());
   AddMainMenuEntries(root, *mainMenu.controller, *switches, moreGames.bonus, surveysAndCashOut.surveys);
   // The survey offer button sits with the small menu, under every page.
   surveysAndCashOut.offerButton->transform().SetSiblingIndex(mainMenu.page->transform().GetSiblingIndex());
+=======
+  BuildSurveysAndCashOut(root, canvas->transform());
+  engine::GameObject* accountPages = engine::Ui::CreateStretched(account_pages::kHolder, &canvas->transform());
+>>>>>>> account-pages
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   const PopupView popupView = BuildPopupView(*canvasObject);
@@ -219,6 +233,10 @@ void PackageRoot::Build(engine::GameObject& root) {
   auto* authController = auth->AddComponent<AuthController>();
   authController->popupManager = popup;
   BuildAuthPages(authPages->transform(), *authController);
+  // The account pages, under the sign-in pages' loaders; the profile's account row opens them.
+  const AccountPagesView account = BuildAccountPages(accountPages->transform(), *authController, *points);
+  if (engine::GameObject* profile = mainMenu.controller->signedUpProfile.Get())
+    AddAccountSettingsRow(profile->transform(), account, switches);
   // The main menu's sign-in entry opens the account page of the sign-in pages.
   engine::Ref<AuthController> signIn(authController);
   mainMenu.controller->openSignInPage = [signIn] {

@@ -336,3 +336,26 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.output.find("--debug-menu takes profile, share, sheet or more-games"), std::string::npos) << refused.output;
 }
+
+TEST(PackageProgramTest, TheAccountDebugPagesOpenNothingForAGuestAndSaySo) {
+  vktest::TempDir dir;
+  const auto data = dir / "data", log = dir / "log.txt", dump = dir / "ui.json";
+  for (const char* page : {"account", "delete-account", "verify-email"}) {
+    SCOPED_TRACE(page);
+    auto run = RunProgram({"--headless", "--frames", "600", "--debug-page", page, "--data-dir", data.string(), "--log",
+                           log.string(), "--dump-ui", dump.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(Read(log).find(std::string("--debug-page ") + page + ": no saved account"), std::string::npos);
+    const std::string ui = Read(dump);
+    EXPECT_NE(ui.find("PackageCanvas/AccountPages/AccountPage"), std::string::npos);
+  }
+  auto reset = RunProgram({"--headless", "--frames", "600", "--debug-page", "reset-password", "--data-dir", data.string(),
+                           "--dump-ui", dump.string()});
+  ASSERT_EQ(reset.exitCode, 0) << reset.output;
+  json ui = json::parse(Read(dump));
+  const json* canvas = CanvasNamed(ui, "PackageCanvas");
+  ASSERT_NE(canvas, nullptr);
+  const json* forgot = Child(*Child(*canvas, "AuthPages"), "ForgotPasswordPage");
+  ASSERT_NE(forgot, nullptr);
+  EXPECT_TRUE((*forgot)["activeInHierarchy"].get<bool>());
+}

@@ -193,7 +193,7 @@ TEST_F(PackageRootTest, TheRootHoldsItsComponentsInTheStartOrderAndItsCanvasOver
   for (auto* child : canvas->transform().children()) drawn.push_back(child->gameObject().name);
   EXPECT_EQ(drawn, (std::vector<std::string>{"EnergyText", "PointsText", "SmallMenu", "SurveyOfferButton", "MainMenu",
                                              "ShareController", "SolidLoader", "MoreGames", "WithdrawPage",
-                                             "OfferWall", "AuthPages", "AadsDoublePointsPanel",
+                                             "OfferWall", "AccountPages", "AuthPages", "AadsDoublePointsPanel",
                                              "NotificationsPage", "ImportantNotifications", "HowToPopup",
                                              "CheckInternetPanel", "PopupManager"}));
   auto* popup = root->GetComponentInChildren<network::PopupManager>(true);

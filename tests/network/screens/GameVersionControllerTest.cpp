@@ -113,3 +113,58 @@ TEST_F(VersionGateTest, ATurnedAwayVersionKeepsEveryOtherPromptAwayAndCountsNoOp
     EXPECT_TRUE(Engine().log().Contains(engine::LogLevel::Info, "\"Oops..\" not shown"));
   }
 }
+
+TEST_F(VersionGateTest, NotificationCardsWaitUnderTheVersionPopupAndComeOnceItIsGone) {
+  struct Case {
+    const char* name;
+    int required;
+    const char* ends;  // how the version popup goes: "OK", "CLOSE" or "maintenance"
+  };
+  for (const Case c : {Case{"new version, OK", 2, "OK"}, Case{"updating, CLOSE", 0, "CLOSE"},
+                       Case{"new version, maintenance", 2, "maintenance"}}) {
+    SCOPED_TRACE(c.name);
+    NewInstall();
+    Build();
+    AddGate();
+    Settings(c.required);
+    const std::string title = Title();
+    ASSERT_TRUE(title == "New Game Version" || title == "Updating...");
+    Store({testsupport::Note(12, 1), testsupport::Note(10, 2)});
+    Settle();
+    // Listed and counted, but no card over or under the popup.
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Badge(), "2");
+    EXPECT_TRUE(page->CardsHeld());
+    EXPECT_FALSE(page->CardsRunning());
+    EXPECT_EQ(page->ShownCardId(), -1);
+    EXPECT_EQ(ActiveCards(), 0);
+    EXPECT_FALSE(page->ImportantNotificationPanel->isShown());
+    EXPECT_FALSE(HowToShown());
+    // A second update while held joins the waiting queue.
+    Store({testsupport::Note(12, 1), testsupport::Note(10, 2), testsupport::Note(11, 1)}, 2);
+    Settle();
+    EXPECT_EQ(ActiveCards(), 0);
+    EXPECT_EQ(Title(), title);
+
+    if (std::string(c.ends) == "OK") Popup().Action_OK();
+    else if (std::string(c.ends) == "CLOSE") Popup().Action_CLOSE();
+    else
+      Popup().ShowPopupOverHold(network::PopupType::Info, "Work in progress..", "Maintenance", nullptr, nullptr, nullptr,
+                                nullptr, nullptr, network::IconStyle::CONFUSED);
+    EXPECT_FALSE(GameVersionController::VersionPopupUp());
+    Engine().Step();
+    EXPECT_FALSE(page->CardsHeld());
+    EXPECT_TRUE(page->CardsRunning());
+    std::vector<int> shown;
+    for (int i = 0; i < 3; ++i) {
+      shown.push_back(page->ShownCardId());
+      PressCardClose();
+      Settle();
+    }
+    EXPECT_EQ(shown, (std::vector<int>{10, 11, 12}));
+    EXPECT_FALSE(page->CardsRunning());
+    EXPECT_EQ(Badge(), "");
+    // The run was turned away: still no first-run prompt.
+    EXPECT_FALSE(HowToShown());
+  }
+}
