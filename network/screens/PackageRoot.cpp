@@ -121,19 +121,13 @@ void PackageRoot::RegisterTemplate() {
 //     under every page; the main menu (the menu
 //     button opens it: the profile page with the switches and links, then the share panel and
 //     the full-screen loader); the more-games page, its bonus panel and the bonus pop-in; the
-<<<<<<< HEAD
 //     cash-out page and the survey SDK's offer wall (the main menu's
 //     entries open the more-games page, the cash-out page and the offer wall); the sign-in
 //     pages (the main menu's sign-in entry, and for a signed-in user its account entry, open
-//     their account page); then the popup (PopupManager with the rating prompt), last so that
-//     it covers everything of the package.
-=======
-//     survey offer button, the cash-out page and the survey SDK's offer wall; the sign-in pages
-//     (the main menu's sign-in entry opens their account page; a small ACCOUNT button opens it
-//     too), drawn over the account pages (the account, deletion and verification pages, which
-//     the profile's account row opens) so that their request loader covers them; then the popup (PopupManager with the rating prompt), last so that it covers
+//     their account page), drawn over the account pages (the account, deletion and
+//     verification pages, which the profile's account row opens) so that their request loader
+//     covers them; then the popup (PopupManager with the rating prompt), last so that it covers
 //     everything of the package.
->>>>>>> account-pages
 //     The survey controller sits on "Surveys", a child after the canvas: it waits for the
 //     server settings' ready event, which the start-up's first fetch raises.
 //  8. "UserController": the EnergyUIController over the account store's energy, then the
@@ -195,15 +189,11 @@ void PackageRoot::Build(engine::GameObject& root) {
   nextButton->onClick.AddPersistentCall(menus, &GameuUIController::GoNextLevelDebug);
   nextButton->onClick.AddPersistentCall(mainMenu.pagePanel, &engine::AnimatedPanel::Hide);
   MoreGamesView moreGames = BuildMoreGamesView(canvas->transform(), nullptr);
-<<<<<<< HEAD
   SurveysAndCashOut surveysAndCashOut = BuildSurveysAndCashOut(root, canvas->transform());
   AddMainMenuEntries(root, *mainMenu.controller, *switches, moreGames.bonus, surveysAndCashOut.surveys);
   // The survey offer button sits with the small menu, under every page.
   surveysAndCashOut.offerButton->transform().SetSiblingIndex(mainMenu.page->transform().GetSiblingIndex());
-=======
-  BuildSurveysAndCashOut(root, canvas->transform());
   engine::GameObject* accountPages = engine::Ui::CreateStretched(account_pages::kHolder, &canvas->transform());
->>>>>>> account-pages
   engine::GameObject* authPages = engine::Ui::CreateStretched("AuthPages", &canvas->transform());
   AAdsPanelParts adsPanel = BuildAAdsPanelView(*canvasObject);
   const PopupView popupView = BuildPopupView(*canvasObject);
