@@ -21,7 +21,8 @@ void ResetPassController::StartButtonLock() {
 
 void ResetPassController::requestResetPassword() {
   AuthController* auth = authController.Get();
-  if (!auth) return;
+  // Its e-mail sign-in is made on the controller's first frame.
+  if (!auth || !auth->emailAuthManager()) return;
   engine::Ref<ResetPassController> self(this);
   auth->requestResetPassword([self](bool succeeded) {
     if (ResetPassController* page = self.Get(); page && succeeded) page->StartButtonLock();

@@ -33,7 +33,8 @@ void VerifyEmailController::StartButtonLock() {
 
 void VerifyEmailController::requestEmailVerification() {
   AuthController* auth = authController.Get();
-  if (!auth) return;
+  // Its e-mail sign-in is made on the controller's first frame.
+  if (!auth || !auth->emailAuthManager()) return;
   engine::Ref<VerifyEmailController> self(this);
   auth->requestEmailVerification([self](bool succeeded) {
     VerifyEmailController* page = self.Get();
@@ -47,7 +48,8 @@ void VerifyEmailController::requestEmailVerification() {
 
 void VerifyEmailController::verifyAccount() {
   AuthController* auth = authController.Get();
-  if (!auth) return;
+  // Its e-mail sign-in is made on the controller's first frame.
+  if (!auth || !auth->emailAuthManager()) return;
   engine::Ref<VerifyEmailController> self(this);
   auth->verifyEmailWithCode([self](bool succeeded) {
     VerifyEmailController* page = self.Get();

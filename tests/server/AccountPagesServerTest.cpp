@@ -273,7 +273,17 @@ TEST_F(AccountPagesServerTest, TheDeletionPagesCodeDeletesTheAccountAndTheDevice
   EXPECT_TRUE(On(d.codeErrorText));
   EXPECT_TRUE(ServerKnows(email));
 
+  // A deletion the server refuses: its popup, no confirmation page, everything kept.
+  world_.Control("forceReply", {{"mode", "error"}, {"path", "api/user/deleteAccount"}, {"errorCode", "INCORRECT_ACCOUNT"}});
   d.verify_delete_code->SetText(d.actualVerificationCode);
+  Press("ConfirmDeleteButton");
+  Settle();
+  EXPECT_EQ(infos_, (std::vector<std::string>{"Unexpected issue"}));
+  EXPECT_FALSE(pages_.deletedPage->activeSelf());
+  EXPECT_FALSE(d.DeletionRunning());
+  EXPECT_TRUE(ServerKnows(email));
+  EXPECT_FALSE(AccountManager::isGuest());
+
   Press("ConfirmDeleteButton");
   Settle();
   EXPECT_TRUE(pages_.deletedPage->activeSelf());
