@@ -5,10 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/RunState.h"
 #include "engine/ui/AnimatedPanel.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "network/screens/GameItemController.h"
@@ -189,8 +191,20 @@ MoreGamesView BuildMoreGamesView(engine::Transform& canvas, PopupManager* popup)
                                      engine::FontStyle::Bold, engine::TextAnchor::MiddleLeft);
     list.featuredGameEntry->SetActive(false);
   }
+  // The network may list more games than the page shows at once: the list scrolls.
   list.gameListObject = Element("GameList", c, {0.5f, 1}, {0, -740}, {900, 640});
-  list.gameListRoot = Stretched("GameListRoot", &list.gameListObject->transform());
+  list.gameListObject->AddComponent<engine::RectMask>();
+  list.gameListRoot = engine::Ui::CreateElement("GameListRoot", &list.gameListObject->transform());
+  {
+    engine::RectTransform& rows = engine::RectTransform::Require(*list.gameListRoot.Get());
+    rows.SetAnchors({0, 1}, {1, 1});
+    rows.SetPivot({0.5f, 1});
+    rows.SetSizeDelta({0, 640});
+    rows.SetAnchoredPosition({0, 0});
+    list.gameListRoot->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+        engine::ContentSizeFitter::FitMode::PreferredSize;
+    list.gameListObject->AddComponent<engine::ScrollView>()->content = &rows;
+  }
   Column(list.gameListRoot.Get(), 14);
   list.gameItemTemplate = &BuildGameRowTile;
   list.couldNotLoadObject = Element("CouldNotLoad", c, {0.5f, 1}, {0, -740}, {900, 300});

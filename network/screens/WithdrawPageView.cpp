@@ -4,10 +4,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/AnimatedPanel.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "network/screens/PendingWithdrawUIController.h"
@@ -215,7 +217,17 @@ WithdrawPageView BuildWithdrawPage(engine::Transform& parent, PopupManager* popu
                   ->gameObject();
   w->loader->SetActive(false);
 
-  GameObject* content = engine::Ui::CreateAnchored("Content", p, {0.5f, 1}, {0, -1040}, {980, 1640});
+  // The history has a row for every past cash-out: the content scrolls in its viewport.
+  GameObject* viewport = engine::Ui::CreateAnchored("ContentViewport", p, {0.5f, 1}, {0, -1040}, {980, 1640});
+  viewport->AddComponent<engine::RectMask>();
+  GameObject* content = engine::Ui::CreateElement("Content", &viewport->transform());
+  engine::RectTransform& contentRect = engine::RectTransform::Require(*content);
+  contentRect.SetAnchors({0, 1}, {1, 1});
+  contentRect.SetPivot({0.5f, 1});
+  contentRect.SetSizeDelta({0, 1640});
+  contentRect.SetAnchoredPosition({0, 0});
+  content->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+  viewport->AddComponent<engine::ScrollView>()->content = &contentRect;
   w->withdrawRootContentPanel = content;
   auto* column = content->AddComponent<engine::VerticalLayoutGroup>();
   column->spacing = 18;

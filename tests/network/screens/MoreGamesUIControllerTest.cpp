@@ -2,6 +2,9 @@
 // failed or empty answer shows and stores, which game is featured, and the tiles.
 #include "tests/network/screens/MoreGamesTestFixture.h"
 
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+
 using namespace network;
 using testsupport::Game;
 
@@ -145,4 +148,25 @@ TEST_F(MoreGamesUIControllerTest, ThePageOpensAndClosesAndTheListLoadsWithoutIt)
   EXPECT_EQ(fetches, 1);  // built once per component life
   MoreGamesView::Close();
   EXPECT_FALSE(MoreGamesView::IsOpen());
+}
+
+// More games than the page holds: the list scrolls to its last tile.
+TEST_F(MoreGamesUIControllerTest, ALongListScrollsToItsLastTile) {
+  served = std::vector<wire::GameItem>{};
+  for (int i = 0; i < 9; ++i) served->push_back(Game("game" + std::to_string(i), i == 0));
+  Frames();
+  MoreGamesView::Open();
+  Frames(3);
+  auto* scroll = view.list->gameListObject->GetComponent<engine::ScrollView>();
+  ASSERT_NE(scroll, nullptr);
+  auto tiles = view.list->gameListRoot->GetComponentsInChildren<GameItemController>();
+  ASSERT_EQ(tiles.size(), 9u);
+  const engine::Rect viewport = engine::RectTransform::Require(*scroll->gameObject()).ScreenRect();
+  auto last = [&] { return engine::RectTransform::Require(*tiles.back()->gameObject()).ScreenRect(); };
+  EXPECT_GT(scroll->maxOffset(), 0);
+  EXPECT_LT(last().yMax(), viewport.y);  // below the list's bottom edge
+  scroll->ScrollTo(1e6f);
+  Frames();
+  EXPECT_GE(last().y, viewport.y - 0.5f);
+  EXPECT_LE(last().yMax(), viewport.yMax() + 0.5f);
 }

@@ -8,6 +8,10 @@
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/ui/AnimatedPanel.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiTree.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Text.h"
@@ -569,4 +573,28 @@ TEST_F(WithdrawPageTest, AnotherAccountOpeningThePageStartsFromNothingEvenWithou
   ASSERT_EQ(calls_.history.size(), 2u);
   calls_.pending[1](wire::PendingWithdrawResponse{});
   EXPECT_EQ(calls_.quotes.size(), 1u) << "the first account's quotes are not shown to the second";
+}
+
+// Every past cash-out has its row: a long history scrolls in the page's viewport, up to its
+// last row and no further.
+TEST_F(WithdrawPageTest, ALongHistoryScrollsToItsLastRow) {
+  SignIn("history@vorlakin.test", 25'000);
+  OpenWithQuotes();
+  std::vector<wire::WithdrawData> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back(Row("PayPal", "USD", "12.5", true, "11/30/2026 10:12:00"));
+  ASSERT_FALSE(calls_.history.empty());
+  calls_.history.back()(History(rows));
+  Engine().StepFrames(60);  // the page has grown in
+  ASSERT_EQ(ListedRows(), 20u);
+  auto* scroll = engine::UiTree::Find(*canvas_->gameObject(), "ContentViewport")->GetComponent<engine::ScrollView>();
+  ASSERT_NE(scroll, nullptr);
+  const engine::Rect viewport = engine::RectTransform::Require(*scroll->gameObject()).ScreenRect();
+  auto rowRect = [&](size_t i) { return engine::RectTransform::Require(*page_->withdrawHistoryObjects[i].Get()).ScreenRect(); };
+  EXPECT_GT(scroll->maxOffset(), 0);
+  EXPECT_LT(rowRect(19).yMax(), viewport.y);  // the last row is below the viewport
+  scroll->ScrollTo(1e6f);
+  Engine().StepFrames(2);
+  EXPECT_FLOAT_EQ(scroll->offset(), scroll->maxOffset());
+  EXPECT_GE(rowRect(19).y, viewport.y - 0.5f);  // now it shows, at the bottom
+  EXPECT_LE(rowRect(19).yMax(), viewport.yMax() + 0.5f);
 }
