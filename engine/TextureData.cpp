@@ -34,7 +34,15 @@ std::uint32_t BigEndian32(std::string_view bytes, size_t at) {
 // has allocated) is refused here. And the decoder copies an empty image-data chunk that comes
 // before any data through a null pointer (undefined behaviour); an empty chunk carries nothing,
 // so it is left out (cleaned then holds the file without it; empty when nothing is left out).
-bool ReadChunks(std::string_view bytes, std::string& cleaned, std::string& error) {
+// The layout gathers what the unpacked size is checked against.
+struct PngLayout {
+  std::uint64_t width = 0, height = 0;
+  int depth = 0, colour = -1;
+  bool rawDeflate = false;  // the "CgBI" variant: its data has no zlib header
+  std::string data;         // the image-data chunks, joined
+};
+
+bool ReadChunks(std::string_view bytes, std::string& cleaned, PngLayout& layout, std::string& error) {
   size_t copied = 0;
   for (size_t at = sizeof kPngSignature; at + 8 <= bytes.size();) {
     const std::uint32_t length = BigEndian32(bytes, at);
@@ -44,6 +52,14 @@ bool ReadChunks(std::string_view bytes, std::string& cleaned, std::string& error
       return false;
     }
     if (type == "IEND") break;
+    if (type == "IHDR" && length >= 13) {
+      layout.width = BigEndian32(bytes, at + 8);
+      layout.height = BigEndian32(bytes, at + 12);
+      layout.depth = static_cast<unsigned char>(bytes[at + 16]);
+      layout.colour = static_cast<unsigned char>(bytes[at + 17]);
+    }
+    if (type == "CgBI") layout.rawDeflate = true;
+    if (type == "IDAT") layout.data.append(bytes.substr(at + 8, length));
     if (length == 0 && type == "IDAT") {
       cleaned.append(bytes.substr(copied, at - copied));
       copied = at + 12;
@@ -51,6 +67,34 @@ bool ReadChunks(std::string_view bytes, std::string& cleaned, std::string& error
     at += 12 + length;
   }
   if (copied != 0) cleaned.append(bytes.substr(copied));
+  return true;
+}
+
+// The decoder unpacks the image data into a buffer that grows as long as the data goes on, so a
+// file of a few megabytes that unpacks to gigabytes (the data compresses a thousand to one)
+// would cost gigabytes whatever its header says. The data is unpacked once first into a buffer
+// of twice what a picture of the header's size needs (some encoders write a little more);
+// data that does not fit is refused.
+bool UnpacksWithinItsSize(const PngLayout& layout, std::string& error) {
+  static constexpr int kChannels[] = {1, -1, 3, 1, 2, -1, 4};
+  if (layout.data.empty() || layout.colour < 0 || layout.colour > 6 || kChannels[layout.colour] < 0 || layout.depth <= 0)
+    return true;  // the decoder refuses what it cannot read
+  const std::uint64_t rowBytes = (layout.width * static_cast<std::uint64_t>(kChannels[layout.colour] * layout.depth) + 7) / 8;
+  // Filter bytes and row rounding: one each a row, and an interlaced picture has under 2 rows
+  // of passes for each of its rows.
+  const std::uint64_t needed = layout.height * rowBytes + 4 * (layout.height + 8);
+  const std::uint64_t bound = 2 * needed + 4096;
+  if (bound > static_cast<std::uint64_t>(INT_MAX) || layout.data.size() > static_cast<size_t>(INT_MAX)) return true;
+  std::string out(static_cast<size_t>(bound), '\0');
+  const int unpacked =
+      layout.rawDeflate
+          ? stbi_zlib_decode_noheader_buffer(out.data(), static_cast<int>(bound), layout.data.data(), static_cast<int>(layout.data.size()))
+          : stbi_zlib_decode_buffer(out.data(), static_cast<int>(bound), layout.data.data(), static_cast<int>(layout.data.size()));
+  if (unpacked < 0) {
+    error = "unreadable PNG: its image data is corrupt or unpacks to more than a " + std::to_string(layout.width) + "x" +
+            std::to_string(layout.height) + " picture holds";
+    return false;
+  }
   return true;
 }
 }  // namespace
@@ -71,7 +115,8 @@ std::optional<TextureData> DecodePng(std::string_view bytes, std::string& error)
     return std::nullopt;
   }
   std::string cleaned;
-  if (!ReadChunks(bytes, cleaned, error)) return std::nullopt;
+  PngLayout layout;
+  if (!ReadChunks(bytes, cleaned, layout, error)) return std::nullopt;
   if (!cleaned.empty()) bytes = cleaned;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
@@ -85,6 +130,7 @@ std::optional<TextureData> DecodePng(std::string_view bytes, std::string& error)
             std::to_string(kMaxTextureSide) + " on a side";
     return std::nullopt;
   }
+  if (!UnpacksWithinItsSize(layout, error)) return std::nullopt;
   stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
   if (!pixels) {
     error = std::string("unreadable PNG: ") + stbi_failure_reason();

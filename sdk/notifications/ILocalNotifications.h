@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "sdk/ScopedCurrent.h"
+
 namespace sdk {
 
 class ILocalNotifications {
@@ -35,16 +37,6 @@ class LocalNotifications {
   static constexpr const char* kFileName = "local-notifications.json";
 };
 
-class ScopedLocalNotifications {
- public:
-  explicit ScopedLocalNotifications(std::shared_ptr<ILocalNotifications> service)
-      : previous_(LocalNotifications::SetCurrent(std::move(service))) {}
-  ~ScopedLocalNotifications() { LocalNotifications::SetCurrent(std::move(previous_)); }
-  ScopedLocalNotifications(const ScopedLocalNotifications&) = delete;
-  ScopedLocalNotifications& operator=(const ScopedLocalNotifications&) = delete;
-
- private:
-  std::shared_ptr<ILocalNotifications> previous_;
-};
+using ScopedLocalNotifications = ScopedCurrent<LocalNotifications>;
 
 }  // namespace sdk

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "sdk/ScopedCurrent.h"
+
 namespace sdk {
 
 // Only Available lets the SDK be used.
@@ -65,15 +67,6 @@ class PushMessaging {
 };
 
 // Installs an SDK for a scope and restores the previous one.
-class ScopedPushMessaging {
- public:
-  explicit ScopedPushMessaging(std::shared_ptr<IPushMessaging> sdk) : previous_(PushMessaging::SetCurrent(std::move(sdk))) {}
-  ~ScopedPushMessaging() { PushMessaging::SetCurrent(std::move(previous_)); }
-  ScopedPushMessaging(const ScopedPushMessaging&) = delete;
-  ScopedPushMessaging& operator=(const ScopedPushMessaging&) = delete;
-
- private:
-  std::shared_ptr<IPushMessaging> previous_;
-};
+using ScopedPushMessaging = ScopedCurrent<PushMessaging>;
 
 }  // namespace sdk

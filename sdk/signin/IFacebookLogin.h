@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "sdk/ScopedCurrent.h"
 
 namespace sdk {
 
@@ -58,15 +59,6 @@ class FacebookLogin {
   static std::shared_ptr<IFacebookLogin> SetCurrent(std::shared_ptr<IFacebookLogin> sdk);
 };
 
-class ScopedFacebookLogin {
- public:
-  explicit ScopedFacebookLogin(std::shared_ptr<IFacebookLogin> sdk) : previous_(FacebookLogin::SetCurrent(std::move(sdk))) {}
-  ~ScopedFacebookLogin() { FacebookLogin::SetCurrent(std::move(previous_)); }
-  ScopedFacebookLogin(const ScopedFacebookLogin&) = delete;
-  ScopedFacebookLogin& operator=(const ScopedFacebookLogin&) = delete;
-
- private:
-  std::shared_ptr<IFacebookLogin> previous_;
-};
+using ScopedFacebookLogin = ScopedCurrent<FacebookLogin>;
 
 }  // namespace sdk

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "sdk/ScopedCurrent.h"
+
 namespace sdk {
 
 struct GoogleSignInConfiguration {
@@ -48,15 +50,6 @@ class GoogleSignIn {
   static std::shared_ptr<IGoogleSignIn> SetCurrent(std::shared_ptr<IGoogleSignIn> sdk);
 };
 
-class ScopedGoogleSignIn {
- public:
-  explicit ScopedGoogleSignIn(std::shared_ptr<IGoogleSignIn> sdk) : previous_(GoogleSignIn::SetCurrent(std::move(sdk))) {}
-  ~ScopedGoogleSignIn() { GoogleSignIn::SetCurrent(std::move(previous_)); }
-  ScopedGoogleSignIn(const ScopedGoogleSignIn&) = delete;
-  ScopedGoogleSignIn& operator=(const ScopedGoogleSignIn&) = delete;
-
- private:
-  std::shared_ptr<IGoogleSignIn> previous_;
-};
+using ScopedGoogleSignIn = ScopedCurrent<GoogleSignIn>;
 
 }  // namespace sdk

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/ScopedCurrent.h"
+
 namespace sdk {
 
 struct SurveySdkOptions {
@@ -49,15 +51,6 @@ class SurveySdk {
   static std::shared_ptr<ISurveySdk> SetCurrent(std::shared_ptr<ISurveySdk> sdk);
 };
 
-class ScopedSurveySdk {
- public:
-  explicit ScopedSurveySdk(std::shared_ptr<ISurveySdk> sdk) : previous_(SurveySdk::SetCurrent(std::move(sdk))) {}
-  ~ScopedSurveySdk() { SurveySdk::SetCurrent(std::move(previous_)); }
-  ScopedSurveySdk(const ScopedSurveySdk&) = delete;
-  ScopedSurveySdk& operator=(const ScopedSurveySdk&) = delete;
-
- private:
-  std::shared_ptr<ISurveySdk> previous_;
-};
+using ScopedSurveySdk = ScopedCurrent<SurveySdk>;
 
 }  // namespace sdk

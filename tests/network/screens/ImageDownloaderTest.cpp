@@ -127,6 +127,27 @@ TEST_F(ImageDownloaderTest, AChunkThatRunsPastTheEndIsRefusedBeforeDecoding) {
   }
 }
 
+// A small file whose data unpacks to far more than its header's picture (here a 2048 x 2048
+// picture's data under a 16 x 16 header: 16 MiB from a few kilobytes) is refused before the
+// decoder unpacks it, however it compresses.
+TEST_F(ImageDownloaderTest, ImageDataThatUnpacksToMoreThanItsPictureIsRefused) {
+  std::string bomb = testsupport::IconBytes(2048, 2048, 0);
+  ASSERT_LT(bomb.size(), 200'000u);
+  for (int i = 0; i < 4; ++i) {
+    bomb[16 + i] = static_cast<char>((16u >> (24 - 8 * i)) & 0xff);
+    bomb[20 + i] = static_cast<char>((16u >> (24 - 8 * i)) & 0xff);
+  }
+  std::string why;
+  EXPECT_FALSE(ImageDownloader::DecodeIcon(bomb, "x", why));
+  EXPECT_NE(why.find("unpacks to more than a 16x16 picture holds"), std::string::npos) << why;
+  // Pictures that fill their header decode, at every side the cache takes.
+  for (int side : {1, 3, 16, 1024}) {
+    auto texture = ImageDownloader::DecodeIcon(testsupport::IconBytes(side, side), "x", why);
+    ASSERT_TRUE(texture) << side << ": " << why;
+    EXPECT_EQ(texture->Width(), side);
+  }
+}
+
 TEST_F(ImageDownloaderTest, AnIconIsDownloadedOnceAndKeptForLaterRuns) {
   const std::string a = ImageDownloader::IconAddress("skyforge"), b = ImageDownloader::IconAddress("tilecrush");
   icons[a] = testsupport::IconBytes(32, 16);
