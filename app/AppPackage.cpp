@@ -1,5 +1,6 @@
 #include "app/AppPackage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -46,19 +47,16 @@
 namespace app {
 
 void AddPackageOptions(engine::CommandLine& cl) {
-  cl.AddString("debug-popup", "TYPE", "show a test popup (rating, info or question) over the lobby, for screenshots");
-  cl.AddFlag("debug-more-games", "open the more-games page over the lobby, for screenshots");
-  cl.AddString("debug-page", "PAGE",
-               "open a package page over the lobby, for screenshots: sign-in or sign-up, offerwall (once the surveys "
-               "start), cashout (as the saved account) or cashout-sample (the page over sample replies, without the "
-               "sign-in checks); the saved account's pages: account, delete-account, reset-password (its e-mail typed "
-               "in and the link asked for) or verify-email (a code is asked for when no resend lock runs)");
+  cl.AddString("debug-view", "VIEW",
+               "open a package view over the lobby once its parts are ready, for screenshots: a test popup "
+               "(popup-rating, popup-info, popup-question); the sign-in pages (sign-in, sign-up); the survey offer wall "
+               "once the surveys start (offerwall); the cash-out page as the saved account (cashout) or over sample "
+               "replies without the sign-in checks (cashout-sample); the saved account's pages (account, "
+               "delete-account, reset-password with its e-mail typed in and the link asked for, verify-email); the main "
+               "menu's profile page, its share panel, the share sheet, or the more-games list through the menu's entry "
+               "(profile, share, sheet, more-games); the web-ad panel once the server settings are in (webad)");
   cl.AddFlag("autoplay-survey",
              "with --autoplay: once a survey is offered, open the offer wall from its button and take the first survey");
-  cl.AddString("debug-menu", "PAGE", "open the network's profile page, its share panel or the share sheet (profile, "
-                                     "share or sheet) over the lobby, or the more-games list through the menu's entry "
-                                     "(more-games), for screenshots");
-  cl.AddFlag("debug-webad", "open the web-ad panel over the lobby once the server settings are in, for screenshots");
 }
 
 std::optional<network::PopupType> DebugPopupType(const std::string& name) {
@@ -88,10 +86,6 @@ bool ShowDebugPage(const std::string& page) {
   return true;
 }
 
-bool IsAccountDebugPage(const std::string& page) {
-  return page == "account" || page == "delete-account" || page == "reset-password" || page == "verify-email";
-}
-
 bool ShowAccountDebugPage(const std::string& page) {
   engine::GameObject* root = network::PackageInstanceKeeper::instance();
   if (!root || !root->activeInHierarchy()) return false;
@@ -110,7 +104,7 @@ bool ShowAccountDebugPage(const std::string& page) {
     return true;
   }
   if (!account) {
-    engine::Log::Warning("--debug-page " + page + ": no saved account, so no account page opens");
+    engine::Log::Warning("--debug-view " + page + ": no saved account, so no account page opens");
     return true;
   }
   // The account pages are siblings under one holder.
@@ -346,6 +340,29 @@ bool ShowDebugWebAd() {
   return ads && ads->ShowPanel();
 }
 
+std::vector<DebugView> DebugViews() {
+  std::vector<DebugView> views;
+  for (const char* type : {"rating", "info", "question"})
+    views.push_back({std::string("popup-") + type, [popup = *DebugPopupType(type)] { return ShowDebugPopup(popup); }});
+  for (const char* page : {"sign-in", "sign-up"}) views.push_back({page, [page] { return ShowDebugPage(page); }});
+  for (const char* page : {"offerwall", "cashout", "cashout-sample"})
+    views.push_back({page, [page] { return OpenDebugPage(page); }});
+  for (const char* page : {"account", "delete-account", "reset-password", "verify-email"})
+    views.push_back({page, [page] { return ShowAccountDebugPage(page); }});
+  for (const char* page : {"profile", "share", "sheet"}) views.push_back({page, [page] { return ShowDebugMenu(page); }});
+  views.push_back({"more-games", [] { return ShowDebugMenu("more-games") && network::MoreGamesView::IsOpen(); }});
+  views.push_back({"webad", [] { return ShowDebugWebAd(); }});
+  return views;
+}
+
+std::string DebugViewNames() {
+  std::string names;
+  const std::vector<DebugView> views = DebugViews();
+  for (size_t i = 0; i < views.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == views.size() ? " or " : ", ") + views[i].name;
+  return names;
+}
+
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::string& error) {
   network::PackageRoot::RegisterTemplate();
   // A person picks the account of a Google or Facebook sign-in; headless runs have nobody to
@@ -357,30 +374,6 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
     engine::Log::Info("Package: keeper placed in " + level.sceneName);
   });
   InstallAds();
-  if (cl.Flag("debug-more-games"))
-    engine.AddSystem(engine::SystemPhase::FrameStart, [opened = std::make_shared<bool>(false)] {
-      if (*opened) return;
-      engine::GameObject* root = network::PackageInstanceKeeper::instance();
-      if (!root || !root->activeInHierarchy()) return;
-      network::MoreGamesView::Open();
-      *opened = network::MoreGamesView::IsOpen();
-    });
-  if (cl.Given("debug-page")) {
-    const std::string page = cl.String("debug-page");
-    const bool signInPage = page == "sign-in" || page == "sign-up";
-    const bool accountPage = IsAccountDebugPage(page);
-    if (!signInPage && !accountPage && page != "offerwall" && page != "cashout" && page != "cashout-sample") {
-      error = "--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample, or the saved account's "
-              "account, delete-account, reset-password or verify-email";
-      return false;
-    }
-    auto opened = std::make_shared<bool>(false);
-    engine.AddSystem(engine::SystemPhase::FrameStart, [opened, page, signInPage, accountPage] {
-      if (*opened) return;
-      if (accountPage) *opened = ShowAccountDebugPage(page);
-      else *opened = signInPage ? ShowDebugPage(page) : OpenDebugPage(page);
-    });
-  }
   if (cl.Flag("autoplay") && cl.Flag("autoplay-survey")) {
     auto bot = std::make_shared<SurveyBot>(cl.Flag("autoplay-account"));
     auto done = std::make_shared<bool>(false);
@@ -392,32 +385,17 @@ bool InstallPackage(engine::Engine& engine, const engine::CommandLine& cl, std::
       for (auto& next : std::exchange(round.after, {})) next();
     });
   }
-  if (cl.Given("debug-menu")) {
-    const std::string page = cl.String("debug-menu");
-    if (page != "profile" && page != "share" && page != "sheet" && page != "more-games") {
-      error = "--debug-menu takes profile, share, sheet or more-games";
-      return false;
-    }
-    auto shown = std::make_shared<bool>(false);
-    engine.AddSystem(engine::SystemPhase::FrameStart, [shown, page] {
-      if (!*shown) *shown = ShowDebugMenu(page);
-    });
-  }
-  if (cl.Given("debug-webad")) {
-    auto opened = std::make_shared<bool>(false);
-    engine.AddSystem(engine::SystemPhase::FrameStart, [opened] {
-      if (!*opened) *opened = ShowDebugWebAd();
-    });
-  }
-  if (!cl.Given("debug-popup")) return true;
-  auto type = DebugPopupType(cl.String("debug-popup"));
-  if (!type) {
-    error = "--debug-popup takes rating, info or question";
+  if (!cl.Given("debug-view")) return true;
+  const std::string name = cl.String("debug-view");
+  const std::vector<DebugView> views = DebugViews();
+  auto view = std::find_if(views.begin(), views.end(), [&name](const DebugView& v) { return v.name == name; });
+  if (view == views.end()) {
+    error = "--debug-view takes " + DebugViewNames();
     return false;
   }
-  auto shown = std::make_shared<bool>(false);
-  engine.AddSystem(engine::SystemPhase::FrameStart, [shown, popupType = *type] {
-    if (!*shown) *shown = ShowDebugPopup(popupType);
+  // Opened on the first frame its parts are ready, then left to the player.
+  engine.AddSystem(engine::SystemPhase::FrameStart, [open = view->open, opened = std::make_shared<bool>(false)] {
+    if (!*opened) *opened = open();
   });
   return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/CommandLine.h"
 #include "engine/Engine.h"
@@ -12,7 +13,7 @@
 
 namespace app {
 
-// --debug-popup TYPE and --debug-more-games.
+// --debug-view VIEW and --autoplay-survey.
 void AddPackageOptions(engine::CommandLine& commandLine);
 // "rating", "info" or "question"; nothing for anything else.
 std::optional<network::PopupType> DebugPopupType(const std::string& name);
@@ -21,9 +22,8 @@ std::optional<network::PopupType> DebugPopupType(const std::string& name);
 // later run sees what this one scheduled. Call after the stores are opened.
 void InstallDeviceServices();
 // For this run: the root's template and the level-scene hook that places the keeper and an
-// inactive root in every level scene, after the installer; with --debug-popup, the test popup
-// once the root is alive; with --debug-more-games, the more-games page opened once it is.
-// False, with the reason in error, for a --debug-popup type it does not know.
+// inactive root in every level scene, after the installer; with --debug-view, that view opened
+// once its parts are ready. False, with the reason in error, for a view it does not know.
 bool InstallPackage(engine::Engine& engine, const engine::CommandLine& commandLine, std::string& error);
 // Runs next once the autoplay's survey round (--autoplay --autoplay-survey) is over, at once
 // when there is none.
@@ -35,12 +35,20 @@ bool ShowDebugMenu(const std::string& page);
 bool ShowDebugPopup(network::PopupType type);
 // Opens "sign-in" or "sign-up" on the registered root once its start has run; false before.
 bool ShowDebugPage(const std::string& page);
-// The saved account's pages for --debug-page (account, delete-account, reset-password,
+// The saved account's pages for --debug-view (account, delete-account, reset-password,
 // verify-email); true once opened, or once there is no account to open them for.
-bool IsAccountDebugPage(const std::string& page);
 bool ShowAccountDebugPage(const std::string& page);
 // Opens the web-ad panel on the registered root; false while there is no root or no server
-// settings yet (--debug-webad).
+// settings yet.
 bool ShowDebugWebAd();
+// The views --debug-view opens: each a name and an opener that is called every frame until it
+// answers true (done, or nothing to open and said so).
+struct DebugView {
+  std::string name;
+  std::function<bool()> open;
+};
+std::vector<DebugView> DebugViews();
+// "popup-rating, popup-info, ... or webad", for the option's error.
+std::string DebugViewNames();
 
 }  // namespace app

@@ -125,7 +125,7 @@ TEST(PackageProgramTest, AnAutoplayRunRaisesTheLevelEventOnceForEveryLevelLoadBu
 TEST(PackageProgramTest, TheDebugPopupShowsOverTheLobbyInAScreenshot) {
   vktest::TempDir dir;
   const auto data = dir / "data", shot = dir / "popup.png", dump = dir / "ui.json";
-  auto run = RunProgram({"--screenshot", shot.string(), "--debug-popup", "info", "--data-dir", data.string(),
+  auto run = RunProgram({"--screenshot", shot.string(), "--debug-view", "popup-info", "--data-dir", data.string(),
                          "--dump-ui", dump.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string png = Read(shot);
@@ -141,9 +141,9 @@ TEST(PackageProgramTest, TheDebugPopupShowsOverTheLobbyInAScreenshot) {
   // The lobby is under it.
   EXPECT_NE(ui["canvases"][0].dump().find("START"), std::string::npos);
 
-  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-popup", "sideways", "--data-dir", data.string()});
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-view", "sideways", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-popup takes rating, info or question"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("--debug-view takes popup-rating, popup-info, popup-question, sign-in"), std::string::npos) << refused.output;
 }
 
 TEST(PackageProgramTest, TwoStartsTenHoursApartLeaveOneComeBackReminderDueAfterTheSecond) {
@@ -199,7 +199,7 @@ TEST(PackageProgramTest, TheSmallMenuIsHiddenDuringPlayAndShownOnTheNextLobby) {
 TEST(PackageProgramTest, TheMoreGamesPageListsTheServersGamesAndTheEmbeddedServerKeepsItsPort) {
   vktest::TempDir dir;
   const auto data = dir / "data", dump = dir / "ui.json", log = dir / "log.txt";
-  auto first = RunProgram({"--headless", "--frames", "400", "--debug-more-games", "--data-dir", data.string(),
+  auto first = RunProgram({"--headless", "--frames", "400", "--debug-view", "more-games", "--data-dir", data.string(),
                            "--dump-ui", dump.string()});
   ASSERT_EQ(first.exitCode, 0) << first.output;
   json ui = json::parse(Read(dump));
@@ -215,7 +215,7 @@ TEST(PackageProgramTest, TheMoreGamesPageListsTheServersGamesAndTheEmbeddedServe
 
   // The next run takes the same port, so the icons stored under their addresses are found
   // and none is downloaded again.
-  auto second = RunProgram({"--headless", "--frames", "400", "--debug-more-games", "--data-dir", data.string(),
+  auto second = RunProgram({"--headless", "--frames", "400", "--debug-view", "more-games", "--data-dir", data.string(),
                             "--log", log.string()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(Read(data / "server" / "port"), port);
@@ -230,7 +230,7 @@ TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
   vktest::TempDir dir;
   const auto data = dir / "data", dump = dir / "ui.json";
   // The offer wall of the survey stand-in, once the start-up's settings started the surveys.
-  auto wall = RunProgram({"--headless", "--frames", "240", "--debug-page", "offerwall", "--data-dir", data.string(),
+  auto wall = RunProgram({"--headless", "--frames", "240", "--debug-view", "offerwall", "--data-dir", data.string(),
                           "--dump-ui", dump.string()});
   ASSERT_EQ(wall.exitCode, 0) << wall.output;
   json ui = json::parse(Read(dump));
@@ -243,7 +243,7 @@ TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
   EXPECT_TRUE((*Child(*canvas, "SurveyOfferButton"))["activeInHierarchy"].get<bool>());
 
   // The cash-out page over sample replies: the pending card and the history rows.
-  auto page = RunProgram({"--headless", "--frames", "120", "--debug-page", "cashout-sample", "--data-dir", data.string(),
+  auto page = RunProgram({"--headless", "--frames", "120", "--debug-view", "cashout-sample", "--data-dir", data.string(),
                           "--dump-ui", dump.string()});
   ASSERT_EQ(page.exitCode, 0) << page.output;
   const std::string text = Read(dump);
@@ -251,9 +251,9 @@ TEST(PackageProgramTest, TheDebugPagesOpenTheOfferWallAndTheCashOutPage) {
   EXPECT_NE(text.find("1,234.50 USD"), std::string::npos);
   EXPECT_NE(text.find("25000"), std::string::npos);
 
-  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-page", "shop", "--data-dir", data.string()});
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-view", "shop", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-page takes sign-in, sign-up, offerwall, cashout or cashout-sample"), std::string::npos)
+  EXPECT_NE(refused.output.find("cashout-sample, account, delete-account"), std::string::npos)
       << refused.output;
 }
 
@@ -306,7 +306,7 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
     // each run starts from the same saved account.
     SeedAccount(data, sam);
     const auto shot = dir / (std::string(page) + ".png"), dump = dir / (std::string(page) + ".json");
-    auto run = RunProgram({"--screenshot", shot.string(), "--debug-menu", page, "--data-dir", data.string(),
+    auto run = RunProgram({"--screenshot", shot.string(), "--debug-view", page, "--data-dir", data.string(),
                            "--dump-ui", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Read(shot).substr(1, 3), "PNG");
@@ -332,9 +332,9 @@ TEST(PackageProgramTest, TheDebugMenuShowsTheProfileOfASignedInAccountAndTheShar
       EXPECT_NE(sheet->dump().find("?ref=samwise"), std::string::npos);
     }
   }
-  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-menu", "sideways", "--data-dir", data.string()});
+  auto refused = RunProgram({"--headless", "--frames", "1", "--debug-view", "sideways", "--data-dir", data.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.output.find("--debug-menu takes profile, share, sheet or more-games"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("profile, share, sheet, more-games or webad"), std::string::npos) << refused.output;
 }
 
 TEST(PackageProgramTest, TheAccountDebugPagesOpenNothingForAGuestAndSaySo) {
@@ -342,14 +342,14 @@ TEST(PackageProgramTest, TheAccountDebugPagesOpenNothingForAGuestAndSaySo) {
   const auto data = dir / "data", log = dir / "log.txt", dump = dir / "ui.json";
   for (const char* page : {"account", "delete-account", "verify-email"}) {
     SCOPED_TRACE(page);
-    auto run = RunProgram({"--headless", "--frames", "600", "--debug-page", page, "--data-dir", data.string(), "--log",
+    auto run = RunProgram({"--headless", "--frames", "600", "--debug-view", page, "--data-dir", data.string(), "--log",
                            log.string(), "--dump-ui", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(Read(log).find(std::string("--debug-page ") + page + ": no saved account"), std::string::npos);
+    EXPECT_NE(Read(log).find(std::string("--debug-view ") + page + ": no saved account"), std::string::npos);
     const std::string ui = Read(dump);
     EXPECT_NE(ui.find("PackageCanvas/AccountPages/AccountPage"), std::string::npos);
   }
-  auto reset = RunProgram({"--headless", "--frames", "600", "--debug-page", "reset-password", "--data-dir", data.string(),
+  auto reset = RunProgram({"--headless", "--frames", "600", "--debug-view", "reset-password", "--data-dir", data.string(),
                            "--dump-ui", dump.string()});
   ASSERT_EQ(reset.exitCode, 0) << reset.output;
   json ui = json::parse(Read(dump));

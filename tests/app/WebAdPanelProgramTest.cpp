@@ -1,4 +1,4 @@
-// The web-ad panel in the real program (--debug-webad): the embedded server's ad page drawn in
+// The web-ad panel in the real program (--debug-view webad): the embedded server's ad page drawn in
 // the band between the guest's header and footer, its links as buttons, over the lobby.
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ const json* CanvasNamed(const json& dump, const std::string& name) {
 TEST(WebAdPanelProgramTest, TheDebugSwitchOpensThePanelWithTheServersAdPageInTheBand) {
   vktest::TempDir dir;
   const auto data = dir / "data", shot = dir / "webad.png", dump = dir / "ui.json";
-  auto run = vktest::RunProgram({"--screenshot", shot.string(), "--screenshot-frame", "400", "--debug-webad",
+  auto run = vktest::RunProgram({"--screenshot", shot.string(), "--screenshot-frame", "400", "--debug-view", "webad",
                                  "--data-dir", data.string(), "--dump-ui", dump.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string png = Read(shot);
