@@ -112,16 +112,6 @@ ProviderRow MakeProviderRow(const std::string& name, Transform* parent, const st
   return {row, link, linked};
 }
 
-engine::VerticalLayoutGroup* Column(GameObject* go, float spacing) {
-  auto* column = go->AddComponent<engine::VerticalLayoutGroup>();
-  column->spacing = spacing;
-  column->childControlWidth = true;
-  column->childControlHeight = true;
-  column->childForceExpandWidth = true;
-  column->childForceExpandHeight = false;
-  return column;
-}
-
 }  // namespace
 
 void AccountPagesView::OpenAccountPage() const {
@@ -150,7 +140,7 @@ AccountPagesView BuildAccountPages(Transform& parent, AuthController& auth, User
   page->username = Label("Username", account.card, "", 46, -270, 70, engine::FontStyle::Bold);
   Label("ProvidersCaption", account.card, "Sign-in providers", 38, -360, 60)->color = ui::kSoftInk;
   GameObject* body = engine::Ui::CreateAnchored("Providers", account.card, {0.5f, 1}, {0, -660}, {860, 520});
-  Column(body, 16);
+  ui::AddColumn(body, 16);
   page->bodyLayout = &engine::RectTransform::Require(*body);
   engine::Ref<AccountPageUIController> self(page);
   ProviderRow google = MakeProviderRow("GoogleRow", &body->transform(), "Google", kGoogle, "LINK", "LINKED");
@@ -171,7 +161,7 @@ AccountPagesView BuildAccountPages(Transform& parent, AuthController& auth, User
   page->apl_btn_linked = apple.linked;
   page->appleVerificationProvider = apple.row;
   GameObject* verification = engine::Ui::CreateElement("Verification", &body->transform());
-  Column(verification, 0);
+  ui::AddColumn(verification, 0);
   page->verificationLayout = &engine::RectTransform::Require(*verification);
   ProviderRow mail = MakeProviderRow("EmailRow", &verification->transform(), "E-mail", ui::kGold, "VERIFY", "VERIFIED");
   page->mail_btn_link = mail.link->gameObject();
@@ -257,11 +247,7 @@ AccountSettingsButtonController* AddAccountSettingsRow(Transform& parent, const 
                                                        HapticAndSoundController* switches) {
   GameObject* row = engine::Ui::CreateElement(account_pages::kSettingsRow, &parent);
   ui::SetHeight(row, 110);
-  auto* line = row->AddComponent<engine::HorizontalLayoutGroup>();
-  line->childControlWidth = true;
-  line->childControlHeight = true;
-  line->childForceExpandWidth = true;
-  line->childForceExpandHeight = true;
+  ui::AddLine(row, 0);
   auto* chooser = row->AddComponent<AccountSettingsButtonController>();
   engine::Ref<HapticAndSoundController> feedback(switches);
   auto button = [&](const char* name, const std::string& label, Color color, std::function<void()> open) {

@@ -70,12 +70,7 @@ MainMenuEntries AddMainMenuEntries(engine::GameObject& root, MainMenuUIControlle
 
   out.row = engine::Ui::CreateElement(main_menu::kEntriesRow, c);
   ui::SetHeight(out.row, 110);
-  auto* line = out.row->AddComponent<engine::HorizontalLayoutGroup>();
-  line->spacing = 12;
-  line->childControlWidth = true;
-  line->childControlHeight = true;
-  line->childForceExpandWidth = true;
-  line->childForceExpandHeight = true;
+  ui::AddLine(out.row, 12);
   if (int at = IndexAfter(*c, "InviteRow"); at >= 0) out.row->transform().SetSiblingIndex(at);
   engine::Transform* r = &out.row->transform();
 
@@ -100,11 +95,7 @@ MainMenuEntries AddMainMenuEntries(engine::GameObject& root, MainMenuUIControlle
   if (engine::GameObject* profile = page.signedUpProfile.Get()) {
     engine::GameObject* holder = engine::Ui::CreateElement("AccountRow", &profile->transform());
     ui::SetHeight(holder, 90);
-    auto* fill = holder->AddComponent<engine::HorizontalLayoutGroup>();
-    fill->childControlWidth = true;
-    fill->childControlHeight = true;
-    fill->childForceExpandWidth = true;
-    fill->childForceExpandHeight = true;
+    ui::AddLine(holder, 0);
     engine::Ref<MainMenuUIController> self(&page);
     out.account = Entry(main_menu::kAccount, &holder->transform(), "ACCOUNT", ui::kGrey, switches, [self] {
       if (MainMenuUIController* p = self.Get()) p->OpenSignIn();

@@ -35,32 +35,10 @@ GameObject* Row(const std::string& name, Transform* parent, float height) {
   return go;
 }
 
-engine::HorizontalLayoutGroup* Line(GameObject* go, float spacing);
-
 // A row whose one child fills it.
 GameObject* Filled(GameObject* row) {
-  Line(row, 0);
+  ui::AddLine(row, 0);
   return row;
-}
-
-engine::VerticalLayoutGroup* Column(GameObject* go, float spacing) {
-  auto* column = go->AddComponent<engine::VerticalLayoutGroup>();
-  column->spacing = spacing;
-  column->childControlWidth = true;
-  column->childControlHeight = true;
-  column->childForceExpandWidth = true;
-  column->childForceExpandHeight = false;
-  return column;
-}
-
-engine::HorizontalLayoutGroup* Line(GameObject* go, float spacing) {
-  auto* line = go->AddComponent<engine::HorizontalLayoutGroup>();
-  line->spacing = spacing;
-  line->childControlWidth = true;
-  line->childControlHeight = true;
-  line->childForceExpandWidth = true;
-  line->childForceExpandHeight = true;
-  return line;
 }
 
 engine::Text* LeftLabel(const std::string& name, Transform* parent, const std::string& text, int size,
@@ -115,7 +93,7 @@ void CloseButton(GameObject* card, engine::AnimatedPanel* panel, HapticAndSoundC
 
 void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSoundController& switches) {
   GameObject* signUp = Row("SendToSignUp", content, 0);
-  Column(signUp, 14);
+  ui::AddColumn(signUp, 14);
   page.sendToSignUp = signUp;
   ui::AddLabel(Row("SignUpText", &signUp->transform(), 130),
                "Sign in to keep your Game Points, sync them between games, invite friends and cash out.", 40);
@@ -126,18 +104,18 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
                  });
 
   GameObject* profile = Row("SignedUpProfile", content, 0);
-  Column(profile, 8);
+  ui::AddColumn(profile, 8);
   page.signedUpProfile = profile;
   page.email = LeftLabel("Email", &Filled(Row("EmailRow", &profile->transform(), 64))->transform(), "", 42);
   page.username = LeftLabel("Username", &Filled(Row("UsernameRow", &profile->transform(), 64))->transform(), "", 46,
                             engine::FontStyle::Bold);
   GameObject* invitedBy = Row("InvitedBy", &profile->transform(), 60);
-  Line(invitedBy, 10);
+  ui::AddLine(invitedBy, 10);
   LeftLabel("InvitedByCaption", &invitedBy->transform(), "Invited by", 38)->color = ui::kSoftInk;
   page.invitedBy = invitedBy;
   page.invitedByUsername = LeftLabel("InvitedByUsername", &invitedBy->transform(), "", 38);
   GameObject* stats = Row("ShowInviteStats", &profile->transform(), 60);
-  Line(stats, 10);
+  ui::AddLine(stats, 10);
   LeftLabel("JoinedCaption", &stats->transform(), "Friends joined", 38)->color = ui::kSoftInk;
   page.showInviteStats = stats;
   page.joinedFriends = LeftLabel("JoinedFriends", &stats->transform(), "0", 38, engine::FontStyle::Bold);
@@ -145,7 +123,7 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
   auto inputRow = [&](const std::string& name, const std::string& hint, void (MainMenuUIController::*confirm)(),
                       engine::Ref<engine::InputField>& field) {
     GameObject* row = Row(name, content, 110);
-    Line(row, 16)->childForceExpandWidth = false;
+    ui::AddLine(row, 16)->childForceExpandWidth = false;
     GameObject* input = engine::Ui::CreateElement("Input", &row->transform());
     input->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
     field = ui::AddInputField(input, hint);
@@ -165,7 +143,7 @@ void BuildProfile(Transform* content, MainMenuUIController& page, HapticAndSound
 void BuildSwitches(Transform* content, HapticAndSoundController& switches) {
   auto switchRow = [&](const std::string& name, const std::string& caption, void (HapticAndSoundController::*toggle)()) {
     GameObject* row = Row(name, content, 90);
-    Line(row, 20)->childForceExpandWidth = false;
+    ui::AddLine(row, 20)->childForceExpandWidth = false;
     LeftLabel("Caption", &row->transform(), caption, 44)->gameObject()->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
     engine::Slider* slider = Switch("Switch", &row->transform());
     slider->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 200;
@@ -184,7 +162,7 @@ void BuildLinks(Transform* content, HapticAndSoundController& switches, OpenAppO
     };
   };
   GameObject* social = Row("SocialRow", content, 100);
-  Line(social, 12);
+  ui::AddLine(social, 12);
   FeedbackButton("Instagram", &social->transform(), "Instagram", ui::kBlue, switches,
                  call(&OpenAppOrUrl::OpenInstagramURL), 30);
   FeedbackButton("Facebook", &social->transform(), "Facebook", ui::kBlue, switches, call(&OpenAppOrUrl::OpenFacebookURL),
@@ -194,7 +172,7 @@ void BuildLinks(Transform* content, HapticAndSoundController& switches, OpenAppO
   FeedbackButton("Telegram", &social->transform(), "Telegram", ui::kBlue, switches, call(&OpenAppOrUrl::OpenTelegramURL),
                  30);
   GameObject* pages = Row("LinksRow", content, 100);
-  Line(pages, 12);
+  ui::AddLine(pages, 12);
   FeedbackButton("Help", &pages->transform(), "HELP", ui::kGrey, switches, call(&OpenAppOrUrl::OpenHelpURL), 34);
   FeedbackButton("Network", &pages->transform(), "QUOSA GAMES", ui::kGrey, switches, call(&OpenAppOrUrl::OpenQuosaURL),
                  34);
@@ -255,7 +233,7 @@ MainMenuView BuildMainMenu(Transform& canvas, HapticAndSoundController& switches
   CloseButton(card, view.pagePanel, switches);
 
   GameObject* content = engine::Ui::CreateAnchored("Content", &card->transform(), {0.5f, 1}, {0, -930}, {900, 1540});
-  Column(content, 18)->childAlignment = engine::TextAnchor::UpperCenter;
+  ui::AddColumn(content, 18)->childAlignment = engine::TextAnchor::UpperCenter;
   view.controller->rootScrollVerticalLayout = &engine::RectTransform::Require(*content);
   Transform* c = &content->transform();
   BuildProfile(c, *view.controller, switches);
@@ -268,7 +246,7 @@ MainMenuView BuildMainMenu(Transform& canvas, HapticAndSoundController& switches
   BuildSwitches(c, switches);
   BuildLinks(c, switches, links);
   view.debugRow = Row("DebugRow", c, 90);
-  Line(view.debugRow, 12);
+  ui::AddLine(view.debugRow, 12);
   view.debugRow->SetActive(QuosaGamesConstants::isDevelopment());
 
   view.loader = BuildLoader(canvas);

@@ -87,17 +87,6 @@ GameObject* CheckMark(engine::Transform* parent, Vec2 anchor, Vec2 position, flo
   return check;
 }
 
-engine::VerticalLayoutGroup* Column(GameObject* go, float spacing) {
-  auto* column = go->AddComponent<engine::VerticalLayoutGroup>();
-  column->spacing = spacing;
-  column->childControlWidth = true;
-  column->childControlHeight = true;
-  column->childForceExpandWidth = true;
-  column->childForceExpandHeight = false;
-  column->childAlignment = engine::TextAnchor::UpperCenter;
-  return column;
-}
-
 // A bonus panel: the remaining-bonus text, a row of bonus tiles, the could-not-load text, and
 // (for the pop-in) its two buttons.
 MoreGamesBonusUIController* BonusPanel(GameObject* panel, bool withButtons) {
@@ -108,12 +97,8 @@ MoreGamesBonusUIController* BonusPanel(GameObject* panel, bool withButtons) {
           engine::FontStyle::Bold);
   ui->gamesPanel = Element("GamesPanel", p, {0.5f, 1}, {0, -190}, {880, 210});
   ui->gameListRoot = Stretched("GameListRoot", &ui->gamesPanel->transform());
-  auto* row = ui->gameListRoot->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 14;
-  row->childControlWidth = true;
-  row->childControlHeight = true;
+  auto* row = ui::AddLine(ui->gameListRoot.Get(), 14);
   row->childForceExpandWidth = false;
-  row->childForceExpandHeight = true;
   row->childAlignment = engine::TextAnchor::MiddleCenter;
   ui->gameItemTemplate = &BuildGameBonusTile;
   ui->remainingGamesToClaimText =
@@ -205,7 +190,7 @@ MoreGamesView BuildMoreGamesView(engine::Transform& canvas, PopupManager* popup)
         engine::ContentSizeFitter::FitMode::PreferredSize;
     list.gameListObject->AddComponent<engine::ScrollView>()->content = &rows;
   }
-  Column(list.gameListRoot.Get(), 14);
+  ui::AddColumn(list.gameListRoot.Get(), 14)->childAlignment = engine::TextAnchor::UpperCenter;
   list.gameItemTemplate = &BuildGameRowTile;
   list.couldNotLoadObject = Element("CouldNotLoad", c, {0.5f, 1}, {0, -740}, {900, 300});
   AddText(list.couldNotLoadObject.Get(), "The games could not be loaded. Please try again later.", 44,

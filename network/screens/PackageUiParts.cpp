@@ -61,4 +61,24 @@ engine::LayoutElement* SetHeight(engine::GameObject* go, float height) {
   return element;
 }
 
+engine::VerticalLayoutGroup* AddColumn(engine::GameObject* go, float spacing) {
+  auto* column = go->AddComponent<engine::VerticalLayoutGroup>();
+  column->spacing = spacing;
+  column->childControlWidth = true;
+  column->childControlHeight = true;
+  column->childForceExpandWidth = true;
+  column->childForceExpandHeight = false;
+  return column;
+}
+
+engine::HorizontalLayoutGroup* AddLine(engine::GameObject* go, float spacing) {
+  auto* line = go->AddComponent<engine::HorizontalLayoutGroup>();
+  line->spacing = spacing;
+  line->childControlWidth = true;
+  line->childControlHeight = true;
+  line->childForceExpandWidth = true;
+  line->childForceExpandHeight = true;
+  return line;
+}
+
 }  // namespace network::ui

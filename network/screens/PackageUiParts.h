@@ -9,10 +9,12 @@
 namespace engine {
 class Button;
 class GameObject;
+class HorizontalLayoutGroup;
 class Image;
 class InputField;
 class LayoutElement;
 class Transform;
+class VerticalLayoutGroup;
 }  // namespace engine
 
 namespace network::ui {
@@ -37,5 +39,9 @@ engine::Button* AddButton(engine::GameObject* go, const std::string& label, engi
 engine::InputField* AddInputField(engine::GameObject* go, const std::string& placeholder);
 // The row's height in a vertical layout.
 engine::LayoutElement* SetHeight(engine::GameObject* go, float height);
+// A vertical layout whose rows take the full width and their own heights.
+engine::VerticalLayoutGroup* AddColumn(engine::GameObject* go, float spacing);
+// A horizontal layout whose children share the row's width and take its full height.
+engine::HorizontalLayoutGroup* AddLine(engine::GameObject* go, float spacing);
 
 }  // namespace network::ui

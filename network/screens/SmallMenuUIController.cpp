@@ -56,12 +56,7 @@ engine::GameObject* BuildSmallMenu(engine::Transform& canvas) {
   engine::GameObject* menu = engine::Ui::CreateAnchored("SmallMenu", &canvas, {0.5f, 1}, {0, -65}, {360, 90});
   // Inactive while it is wired, so that its first enabling already knows its buttons.
   menu->SetActive(false);
-  auto* row = menu->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 20;
-  row->childControlWidth = true;
-  row->childControlHeight = true;
-  row->childForceExpandWidth = true;
-  row->childForceExpandHeight = true;
+  auto* row = ui::AddLine(menu, 20);
   row->childAlignment = engine::TextAnchor::MiddleCenter;
 
   engine::GameObject* notifications =
