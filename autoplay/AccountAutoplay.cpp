@@ -107,10 +107,11 @@ void AccountAutoplay::OnUpdate() {
   }
   switch (step_) {
     case Step::WaitStart:
-      if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth)) Next(Step::OpenAccount);
+      if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth))
+        Next(round == Round::SignIn ? Step::OpenSignIn : Step::OpenAccount);
       return;
     case Step::OpenAccount:
-      if (Tap(network::auth_pages::kOpenButton)) Next(Step::OpenSignUp);
+      if (Tap(network::auth_pages::kOpenButton)) Next(round == Round::SignOut ? Step::AskSignOut : Step::OpenSignUp);
       return;
     case Step::OpenSignUp:
       // A tap can land on a card or panel that came up in between: a person taps again.
@@ -165,6 +166,13 @@ void AccountAutoplay::OnUpdate() {
     case Step::AwaitSignedOut:
       if (Busy(*auth) || network::AccountManager::hasLocalAccountData()) return;
       Next(Step::OpenSignIn, "signed out");
+      if (round == Round::SignOut) {
+        Tap("CloseAccount");
+        step_ = Step::Done;
+        finished_ = true;
+        succeeded_ = true;
+        if (onFinished) onFinished(true);
+      }
       return;
     case Step::OpenSignIn:
       if (!Shown(auth->menuPage)) {

@@ -10,6 +10,8 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/GameSettings.h"
+#include "network/client/PointsJournal.h"
+#include "network/client/PointsOutbox.h"
 #include "wire/JsonValue.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
@@ -93,6 +95,19 @@ void AccountManager::UpdateAccount(std::optional<wire::User> returningUser, std:
 
 void AccountManager::RemoveAccount() {
   if (auto saved = fetchLocalAccountData(); saved && saved->gameData) saveLocalGameUserData(*saved->gameData);
+  if (PointsJournal::IsOpen()) {
+    const std::string email = [] {
+      auto saved = fetchLocalAccountData();
+      return saved && saved->Email ? *saved->Email : std::string();
+    }();
+    for (const char* key : {Keys::PendingPoints, Keys::LocalPoints}) {
+      auto bucket = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(key);
+      if (!bucket || PointsOutbox::Current().IsRemnant(*bucket) || bucket->GetTotalPoints() <= 0) continue;
+      PointsJournal::Write("deleted", {{"bucket", key == std::string(Keys::LocalPoints) ? "guestBucket" : "pendingBucket"},
+                                       {"guid", bucket->SyncGUID.value_or("")}, {"account", PointsJournal::Account(email)},
+                                       {"points", bucket->Points}, {"surveyPoints", bucket->SurveyPoints}});
+    }
+  }
   for (const char* key : {Keys::SavedAccount, Keys::PendingPoints, Keys::LocalPoints, Keys::CanShowBonusPopin,
                           Keys::LastPopinBonusShown})
     EncryptedSave::deleteKey(key);
