@@ -550,6 +550,9 @@ void UserController::handleNewlyConnectedAccountPoints() {
                       " points stay on the device");
     updatePointsDisplays();
     OnAllowSurvey().Raise();
+    // No guest sync goes first, so the account's kept requests go now rather than at the next
+    // start (until then every new registration would only join the pending bucket).
+    RunRound(*email, [this](bool) { updatePointsDisplays(); });
     return;
   }
   if (!guestPoints) {
