@@ -18,11 +18,11 @@ struct ProgramRun {
   std::string output;  // stdout and stderr together
 };
 
-// Starts the program with an argument vector (no shell) and collects what it prints.
-inline ProgramRun RunProgram(const std::vector<std::string>& args) {
+// Starts one of the built programs with an argument vector (no shell) and collects what it prints.
+inline ProgramRun RunNamedProgram(const std::string& name, const std::vector<std::string>& args) {
   const char* binDir = std::getenv("VK_BIN_DIR");
   EXPECT_NE(binDir, nullptr) << "VK_BIN_DIR names the folder holding the built programs";
-  std::string program = std::string(binDir ? binDir : ".") + "/vorlakin";
+  std::string program = std::string(binDir ? binDir : ".") + "/" + name;
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -50,5 +50,8 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
+
+// Starts the game's program.
+inline ProgramRun RunProgram(const std::vector<std::string>& args) { return RunNamedProgram("vorlakin", args); }
 
 }  // namespace vktest
