@@ -66,6 +66,10 @@ std::string GeneratedEmail(std::uint32_t seed) {
 void AddAccountRoundOptions(engine::CommandLine& cl) {
   cl.AddFlag("autoplay-account",
              "with --autoplay: first sign up, verify, sign out and sign in again through the package's account pages");
+  cl.AddInt("autoplay-control", "PORT",
+            "with --autoplay-account and --server: read the mail from that server's control API at PORT (token from "
+            "VORLAKIN_CONTROL_TOKEN)",
+            0, 0, 65535);
 }
 
 bool WantsAccountRound(const engine::CommandLine& cl) { return cl.Flag("autoplay") && cl.Flag("autoplay-account"); }

@@ -1,12 +1,14 @@
 #include "app/AppNetwork.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AccountRound.h"
 
 #include "engine/Clock.h"
 #include "engine/Url.h"
 #include "network/client/NetworkConfig.h"
+#include "network/client/PointsJournal.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "server/Server.h"
 
@@ -17,6 +19,8 @@ void AddNetworkOptions(engine::CommandLine& commandLine) {
   commandLine.AddString("server-ca", "FILE", "the CA certificate that signed --server's certificate", "");
   commandLine.AddFlag("server-control",
                       "open the embedded server's control API and print its address and token");
+  commandLine.AddString("points-journal", "FILE",
+                        "tests: append what became of every points registration and request to FILE, one JSON line each", "");
 }
 
 std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLine, std::string& error) {
@@ -24,6 +28,10 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
   auto config = network::NetworkConfig::Load(&loadError);
   if (!config) {
     error = "network settings: " + loadError;
+    return nullptr;
+  }
+  if (commandLine.Given("points-journal") && !network::PointsJournal::Open(commandLine.String("points-journal"))) {
+    error = "cannot open the points journal " + commandLine.String("points-journal");
     return nullptr;
   }
   auto setup = std::make_unique<NetworkSetup>();
@@ -40,6 +48,11 @@ std::unique_ptr<NetworkSetup> StartNetwork(const engine::CommandLine& commandLin
     }
     setup->baseAddress = other;
     setup->caFile = commandLine.String("server-ca");
+    // The account round reads its verification mail from the other server's control API.
+    if (WantsAccountRound(commandLine) && commandLine.Int("autoplay-control") > 0) {
+      const char* token = std::getenv("VORLAKIN_CONTROL_TOKEN");
+      SetEmbeddedControl(static_cast<int>(commandLine.Int("autoplay-control")), token ? token : "");
+    }
   } else {
     server::ServerOptions options;
     options.dataDir = commandLine.DataDir() / "server";

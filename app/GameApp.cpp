@@ -8,6 +8,7 @@
 #include "analytics/EventLogFile.h"
 #include "app/AccountRound.h"
 #include "app/AppPackage.h"
+#include "app/RewardedRound.h"
 #include "autoplay/AutoplayRun.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -23,6 +24,7 @@ void AddGameOptions(engine::CommandLine& cl) {
   cl.AddInt("seed", "S", "with --autoplay: the seed of the bot and of the game's random draws", 1, 0);
   cl.AddString("shots", "DIR", "with --autoplay: write lobby.png, shot.png and result.png into DIR");
   AddAccountRoundOptions(cl);
+  AddRewardedRoundOptions(cl);
   cl.AddString("dump-ui", "FILE", "write the UI tree as JSON at exit");
   cl.AddString("analytics-log", "FILE", "append every analytics event to FILE, one JSON line each");
 }
@@ -49,6 +51,13 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
   options.attempts = static_cast<int>(cl.Int("levels"));
   options.seed = static_cast<std::uint32_t>(cl.Int("seed"));
   if (cl.Given("shots")) options.shotsDir = cl.String("shots");
+  if (WantsRewardedRound(cl)) {
+    if (!StartRewardedRound(cl)) {
+      state_->accountRoundFailed = true;
+      engine::Platform::RequestQuit();
+    }
+    return;
+  }
   if (WantsAccountRound(cl)) {
     State* state = state_.get();
     StartAccountRound(options.seed, [state, options](bool succeeded) {
@@ -70,7 +79,7 @@ GameSession::GameSession(engine::Engine&, const engine::CommandLine& cl) : state
 GameSession::~GameSession() = default;
 
 bool GameSession::Finish() {
-  bool ok = !state_->accountRoundFailed;
+  bool ok = !state_->accountRoundFailed && RewardedRoundSucceeded();
   if (state_->dumpUi.empty()) return ok;
   std::string error;
   if (engine::UiDump::Write(state_->dumpUi, error)) return ok;

@@ -141,10 +141,11 @@ void AccountAutoplay::OnUpdate() {
   }
   switch (step_) {
     case Step::WaitStart:
-      if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth)) Next(Step::OpenAccount);
+      if (auth->startupDone() && !auth->isSilentLogin() && !Busy(*auth))
+        Next(round == Round::SignIn ? Step::OpenSignIn : Step::OpenAccount);
       return;
     case Step::OpenAccount:
-      if (OpenAccountPage(auth->menuPage)) Next(Step::OpenSignUp);
+      if (OpenAccountPage(auth->menuPage)) Next(round == Round::SignOut ? Step::AskSignOut : Step::OpenSignUp);
       return;
     case Step::OpenSignUp:
       if (!OpenAccountPage(auth->menuPage)) return;
@@ -194,7 +195,8 @@ void AccountAutoplay::OnUpdate() {
       return;
     case Step::AwaitSignedOut:
       if (Busy(*auth) || network::AccountManager::hasLocalAccountData()) return;
-      Next(Step::OpenSignIn, "signed out");
+      // A sign-out round ends with the pages closed; the full round signs in again.
+      Next(round == Round::SignOut ? Step::CloseMenus : Step::OpenSignIn, "signed out");
       return;
     case Step::OpenSignIn:
       if (!OpenAccountPage(auth->menuPage)) return;

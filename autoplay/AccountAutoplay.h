@@ -17,6 +17,10 @@ namespace autoplay {
 
 class AccountAutoplay : public engine::Component {
  public:
+  // Full: sign up, verify, sign out, sign in again. SignIn: only sign in to an existing
+  // account. SignOut: only sign out (answering the question).
+  enum class Round { Full, SignIn, SignOut };
+  Round round = Round::Full;
   std::string email;     // the address to sign up with
   std::string password;  // 10 characters or more
   // The newest verification code mailed to an address, if any.

@@ -393,6 +393,48 @@ void AddControlRoutes(httplib::Server& http, ServerContext& context, ForcedRepli
               SaveSettings(db, *game.GameId, settings);
               return json::object();
             }));
+
+  // A share of the points calls fails at random, reproducibly from the seed; rate 0 turns it off.
+  http.Post("/control/randomFaults", route([&](const httplib::Request&, const json& body) {
+              RandomFaults faults;
+              auto rate = body.find("rate");
+              if (rate == body.end() || !rate->is_number() || rate->get<double>() < 0 || rate->get<double>() > 1)
+                throw ControlError{400, "\"rate\" (0 to 1) is required"};
+              faults.rate = rate->get<double>();
+              faults.seed = body.value("seed", std::uint64_t{0});
+              std::vector<std::string> kinds = body.value("kinds", std::vector<std::string>{"fail", "timeout", "garbage", "delay"});
+              for (const auto& kind : kinds) {
+                if (kind == "fail") faults.kinds.push_back(ForcedReply::Mode::Error);
+                else if (kind == "timeout") faults.kinds.push_back(ForcedReply::Mode::CommitThenHold);
+                else if (kind == "garbage") faults.kinds.push_back(ForcedReply::Mode::Garbage);
+                else if (kind == "delay") faults.kinds.push_back(ForcedReply::Mode::Delay);
+                else throw ControlError{400, "kinds are fail, timeout, garbage and delay"};
+              }
+              if (faults.rate > 0 && faults.kinds.empty()) throw ControlError{400, "kinds: at least one"};
+              std::vector<std::string> paths =
+                  body.value("paths", std::vector<std::string>{"api/user/RegisterPoints", "api/user/SyncOfflinePoints"});
+              for (auto path : paths) {
+                if (!path.empty() && path.front() == '/') path.erase(0, 1);
+                for (char& c : path)
+                  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                if (path.empty()) throw ControlError{400, "paths: no empty path"};
+                faults.paths.push_back(path);
+              }
+              faults.errorCode = TextMember(body, "errorCode", std::string("INTERNAL_ERROR"));
+              if (!IsValidCode(faults.errorCode)) throw ControlError{400, "errorCode: upper-case letters, digits, _ and ."};
+              int delayMs = body.value("delayMs", 2000), holdMs = body.value("holdMs", 11000);
+              if (delayMs < 0 || delayMs > 120'000 || holdMs < 0 || holdMs > 120'000)
+                throw ControlError{400, "delayMs and holdMs 0..120000"};
+              faults.delay = std::chrono::milliseconds(delayMs);
+              faults.hold = std::chrono::milliseconds(holdMs);
+              forced.SetRandomFaults(std::move(faults));
+              return json::object();
+            }));
+  http.Get("/control/randomFaults", route([&](const httplib::Request&, const json&) {
+              json counts = json::object();
+              for (const auto& [name, n] : forced.RandomFaultCounts()) counts[name] = n;
+              return json{{"counts", counts}};
+            }));
 }
 
 }  // namespace server

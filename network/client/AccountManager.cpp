@@ -10,6 +10,7 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/GameSettings.h"
+#include "network/client/PointsJournal.h"
 #include "network/client/PointsOutbox.h"
 #include "wire/JsonValue.h"
 #include "network/client/QuosaGamesConstants.h"
@@ -94,19 +95,30 @@ void AccountManager::UpdateAccount(std::optional<wire::User> returningUser, std:
 
 void AccountManager::RemoveAccount() {
   if (auto saved = fetchLocalAccountData(); saved && saved->gameData) saveLocalGameUserData(*saved->gameData);
+  const std::string email = [] {
+    auto saved = fetchLocalAccountData();
+    return saved && saved->Email ? *saved->Email : std::string();
+  }();
   for (const char* key : {Keys::SavedAccount, Keys::CanShowBonusPopin, Keys::LastPopinBonusShown})
     EncryptedSave::deleteKey(key);
-  // A bucket goes only once the outbox holds its points: when the move before the sign-out could
-  // not write the outbox (a disk failure), the bucket stays, under the e-mail it waits for, for
-  // a later move.
+  // The account's buckets (its pending bucket, and a guest sync waiting for it) go only once the
+  // outbox holds their points: when the move before the sign-out could not write the outbox (a
+  // disk failure), they stay, under the e-mail they wait for, for a later move. A guest's own
+  // bucket, kept on the device at a sign-in that did not take it, goes with the account.
   for (const char* key : {Keys::PendingPoints, Keys::LocalPoints}) {
     auto bucket = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(key);
-    if (bucket && bucket->GetTotalPoints() > 0 && !PointsOutbox::Current().IsRemnant(*bucket)) {
+    const bool holdsPoints = bucket && bucket->GetTotalPoints() > 0 && !PointsOutbox::Current().IsRemnant(*bucket);
+    const bool accounts = key == std::string(Keys::PendingPoints) || (bucket && BelongsTo(*bucket, email));
+    if (holdsPoints && accounts) {
       engine::Log::Error(std::string("Sign-out: the bucket \"") + key + "\" keeps its " +
                          std::to_string(bucket->GetTotalPoints()) + " points for " + bucket->UserEmail.value_or("no e-mail") +
                          ": they are not in the outbox");
       continue;
     }
+    if (holdsPoints && PointsJournal::IsOpen())
+      PointsJournal::Write("deleted", {{"bucket", key == std::string(Keys::LocalPoints) ? "guestBucket" : "pendingBucket"},
+                                       {"guid", bucket->SyncGUID.value_or("")}, {"account", PointsJournal::Account(email)},
+                                       {"points", bucket->Points}, {"surveyPoints", bucket->SurveyPoints}});
     EncryptedSave::deleteKey(key);
   }
   Run().hasActiveSignIn = false;

@@ -5,6 +5,7 @@
 #include "network/client/EncryptedSave.h"
 #include "network/client/EncryptedSaveKeys.h"
 #include "network/client/ErrorCodes.h"
+#include "network/client/PointsJournal.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/ReplyRecords.h"
 #include "network/client/SyncGuid.h"
@@ -67,6 +68,9 @@ void PointsOutboxSender::Send(const OutboxEntry& entry, bool firstReply, Settled
   wire::PointsSyncDTO batch = entry.Batch;
   batch.GameId = std::string(QuosaGamesConstants::GAME_ID);
   (*inFlight_)[entry.Guid()];
+  PointsJournal::Write("sent", {{"guid", entry.Guid()}, {"kind", entry.Kind.value_or("")}, {"account", entry.Email()},
+                                {"points", entry.Batch.Points}, {"surveyPoints", entry.Batch.SurveyPoints},
+                                {"firstSend", firstReply}});
   service_.Post(entry.Endpoint.value_or(UserHTTPService::registerPointsEndpoint), wire::ToJson(batch),
                 [entry, firstReply, onSettled = std::move(onSettled), inFlight = inFlight_](const ServiceReply& raw) {
                   if (raw.kind == ServiceReply::Kind::NetworkError)
@@ -75,6 +79,11 @@ void PointsOutboxSender::Send(const OutboxEntry& entry, bool firstReply, Settled
                   wire::UserResponse reply = ToCodedResponse<wire::UserResponse>(raw);
                   OutboxSettlement settlement = SettleOutboxReply(entry.KindValue(), firstReply, reply);
                   const std::string code = OutboxReplyCode(reply);
+                  PointsJournal::Write(
+                      "settled", {{"guid", entry.Guid()}, {"kind", entry.Kind.value_or("")}, {"account", entry.Email()},
+                                  {"points", entry.Batch.Points}, {"surveyPoints", entry.Batch.SurveyPoints},
+                                  {"settlement", OutboxSettlementName(settlement)}, {"code", code}, {"firstReply", firstReply},
+                                  {"doubled", reply.Succeeded && reply.GameUserData && reply.GameUserData->Bonus2XCollected}});
                   const std::string what = std::string(entry.Kind.value_or("")) + " " + entry.Guid() + " of " +
                                            Points(entry.Batch) + " for " + entry.Email();
                   switch (settlement) {
@@ -139,6 +148,8 @@ std::optional<std::string> PointsOutboxSender::MoveBucket(OutboxKind kind,
                        " waits unsent");
     return std::nullopt;
   }
+  PointsJournal::Write("moved", {{"guid", entry.Guid()}, {"kind", OutboxKindName(kind)}, {"account", entry.Email()},
+                                 {"points", batch.Points}, {"surveyPoints", batch.SurveyPoints}, {"merged", merge}});
   return entry.Guid();
 }
 

@@ -13,6 +13,7 @@
 #include "network/client/ErrorCodes.h"
 #include "network/client/GameSettings.h"
 #include "network/client/NotificationController.h"
+#include "network/client/PointsJournal.h"
 #include "network/client/PointsOutbox.h"
 #include "network/client/QuosaGamesConstants.h"
 #include "network/client/SyncGuid.h"
@@ -133,6 +134,28 @@ void AddressGuestBucket(const std::string& email) {
   stored->UserEmail = email;
   if (!EncryptedSave::secureSave(EncryptedSaveKeys::LocalPoints, *stored))
     engine::Log::Error("The guest points could not be marked as waiting for " + email);
+}
+
+// A bucket's points of one field as its readers see them (a remnant of a move reads as empty).
+std::int64_t BucketField(const wire::PointsSyncDTO& bucket, bool isSurvey) {
+  if (PointsOutbox::Current().IsRemnant(bucket)) return 0;
+  return isSurvey ? bucket.SurveyPoints : bucket.Points;
+}
+
+void JournalNotGranted(const std::string& email, int earned, bool isSurvey, const char* reason) {
+  PointsJournal::Write("registration", {{"account", PointsJournal::Account(email)}, {"earned", earned}, {"survey", isSurvey},
+                                        {"went", "notGranted"}, {"reason", reason}, {"granted", 0}});
+}
+
+// A registration stored in a bucket: what the bucket gained of what was offered.
+void JournalStored(const std::string& email, int earned, int offered, bool isSurvey, const char* bucket,
+                   std::int64_t before, const wire::PointsSyncDTO& after, PointsUpdateStatus status) {
+  if (!PointsJournal::IsOpen()) return;
+  if (status == PointsUpdateStatus::NOT_KEPT) return JournalNotGranted(email, earned, isSurvey, "notKept");
+  const std::int64_t gained = BucketField(after, isSurvey) - before;
+  PointsJournal::Write("registration", {{"account", PointsJournal::Account(email)}, {"earned", earned}, {"survey", isSurvey},
+                                        {"went", bucket}, {"guid", after.SyncGUID.value_or("")}, {"granted", gained},
+                                        {"cutPerUpdate", earned - offered}, {"cutAtCap", offered - gained}});
 }
 
 }  // namespace
@@ -302,9 +325,11 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
   auto complete = [&onCompleted](bool registered, bool doubled) {
     if (onCompleted) onCompleted(registered, doubled);
   };
+  const int earned = points;
   if (points < 1 || eCPM < wire::Decimal()) {
     engine::Log::Info("No points registered: " + std::to_string(points) + " " + Kind(isSurvey) + " at eCPM " +
                       eCPM.ToString() + " (below 1 point, or a negative eCPM)");
+    JournalNotGranted(SavedEmail().value_or(""), earned, isSurvey, "belowOnePoint");
     complete(false, false);
     return;
   }
@@ -312,6 +337,7 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
   if (AccountManager::GetEnergySecondsToRecharge() <= 0) setRechargeEnergyIfNecessary();
   if (!AccountManager::HasEnergy()) {
     engine::Log::Info("No points registered: " + std::to_string(points) + " " + Kind(isSurvey) + " earned without energy");
+    JournalNotGranted(SavedEmail().value_or(""), earned, isSurvey, "noEnergy");
     complete(false, false);
     return;
   }
@@ -326,7 +352,9 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
   PrepareBuckets();
 
   if (AccountManager::isGuest()) {
+    const std::int64_t before = BucketField(AccountManager::GetLocalPoints(), isSurvey);
     PointsUpdateStatus status = AccountManager::UpdateLocalPoints(points, isSurvey);
+    JournalStored("", earned, points, isSurvey, "guestBucket", before, AccountManager::GetLocalPoints(), status);
     if (status == PointsUpdateStatus::MAX_REACHED) {
       engine::Log::Warning("The guest " + Kind(isSurvey) + " reached their cap; of " + std::to_string(points) +
                            " earned, what passed the cap is not kept");
@@ -378,17 +406,26 @@ void UserController::registerPoints(int points, const std::string& adsProvider, 
       }
       Loader(false);
     });
-    if (sent) return;
+    if (sent) {
+      PointsJournal::Write("registration", {{"account", PointsJournal::Account(email)}, {"earned", earned}, {"survey", isSurvey},
+                                            {"went", "outbox"}, {"guid", *guid}, {"granted", points},
+                                            {"cutPerUpdate", earned - points}, {"cutAtCap", 0}});
+      return;
+    }
     // Nothing was sent: the points take the network-error road into the pending bucket.
     engine::Log::Warning("The registration of " + std::to_string(points) + " " + Kind(isSurvey) +
                          " could not be written to the outbox; they join the pending bucket");
     complete(false, false);
-    StoreInPending(points, isSurvey, false);
+    const std::int64_t before = BucketField(AccountManager::GetPendingPoints(), isSurvey);
+    const PointsUpdateStatus stored = StoreInPending(points, isSurvey, false);
+    JournalStored(email, earned, points, isSurvey, "pendingBucket", before, AccountManager::GetPendingPoints(), stored);
     updatePointsDisplays();
     Loader(false);
     return;
   }
+  const std::int64_t before = BucketField(AccountManager::GetPendingPoints(), isSurvey);
   const PointsUpdateStatus status = StoreInPending(points, isSurvey, false);
+  JournalStored(email, earned, points, isSurvey, "pendingBucket", before, AccountManager::GetPendingPoints(), status);
   complete(status == PointsUpdateStatus::COMPLETED, false);
   updatePointsDisplays();
   Loader(false);
@@ -513,6 +550,9 @@ void UserController::handleNewlyConnectedAccountPoints() {
                       " points stay on the device");
     updatePointsDisplays();
     OnAllowSurvey().Raise();
+    // No guest sync goes first, so the account's kept requests go now rather than at the next
+    // start (until then every new registration would only join the pending bucket).
+    RunRound(*email, [this](bool) { updatePointsDisplays(); });
     return;
   }
   if (!guestPoints) {

@@ -138,9 +138,10 @@ TEST_F(AccountManagerTest, RemoveAccountLeavesAGuestWithTheAccountsEnergy) {
   EXPECT_EQ(AccountManager::fetchLocalGameUserData().RechargeTimestamp, refill);
   for (const char* gone : {Keys::SavedAccount, Keys::CanShowBonusPopin, Keys::LastPopinBonusShown})
     EXPECT_FALSE(EncryptedSave::hasKey(gone)) << gone;
-  // Points that never reached the outbox are not deleted with the account (the sign-out moves
-  // them there first; when it could not, they stay in their buckets).
-  EXPECT_EQ(AccountManager::GetLocalPoints().Points, 40);
+  // The account's points that never reached the outbox are not deleted with it (the sign-out
+  // moves them there first; when it could not, they stay in their bucket); the guest's own
+  // bucket, which the sign-in left on the device, goes with the account.
+  EXPECT_EQ(AccountManager::GetLocalPoints().Points, 0);
   auto pending = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(Keys::PendingPoints);
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->Points, 300);

@@ -167,6 +167,30 @@ TEST_F(PointsOutboxServerTest, AGuestsPointsAreSyncedOnceToANewAccount) {
   EXPECT_EQ(shown_, 30);
 }
 
+// A sign-in to an account that already has points keeps the guest's points on the device and
+// syncs nothing of them; the account's kept requests still go at once.
+TEST_F(PointsOutboxServerTest, ASignInThatKeepsTheGuestBucketStillSendsTheAccountsKeptRequests) {
+  SignIn(true);
+  world_.Control("forceReply", {{"mode", "error"}, {"errorCode", "INTERNAL_ERROR"}, {"path", "api/user/RegisterPoints"}});
+  auto first = Register(40);
+  ASSERT_TRUE(Await([&] { return first->calls > 0; }));
+  auto second = Register(40);
+  ASSERT_TRUE(Await([&] { return second->calls > 0; }));  // kept: it is credited the next time
+  ASSERT_EQ(PointsOutbox::Current().Entries().size(), 1u);
+  world_.Control("setPoints", {{"email", kEmail}, {"gamePoints", 100}});
+  controller_->MoveAccountPointsToOutbox();
+  AccountManager::RemoveAccount();
+  auto guest = Register(30);
+  ASSERT_TRUE(guest->registered);
+
+  SignIn(false);
+  controller_->handleNewlyConnectedAccountPoints();
+  ASSERT_TRUE(Await([&] { return PointsOutbox::Current().Entries().empty(); }));
+  EXPECT_EQ(AccountManager::GetLocalPoints().Points, 30);  // the guest's points stay on the device
+  EXPECT_EQ(Ledger().size(), 2u);  // the kept registration and the pending bucket moved at the sign-out
+  EXPECT_EQ(Me()["gamePoints"], 180);
+}
+
 namespace {
 
 OutboxEntry Entry(OutboxKind kind, int points, int n, bool sent) {
