@@ -239,6 +239,7 @@ AuthPages BuildAuthPages(engine::Transform& canvas, AuthController& c) {
 
   // The loaders go last, over the pages.
   c.loadingObject = MakeLoader(auth_pages::kRequestLoader, canvas, "Please wait...", false);
+  pages.pointsLoader = MakeLoader(auth_pages::kPointsLoader, canvas, "Please wait...", false);
   c.solid_loader = MakeLoader(auth_pages::kFullLoader, canvas, "Loading...", true);
   return pages;
 }

@@ -222,7 +222,13 @@ void PackageRoot::Build(engine::GameObject& root) {
   engine::GameObject* auth = engine::GameObject::Create("AuthController", &root.transform());
   auto* authController = auth->AddComponent<AuthController>();
   authController->popupManager = popup;
-  BuildAuthPages(authPages->transform(), *authController);
+  const AuthPages signInPages = BuildAuthPages(authPages->transform(), *authController);
+  // A registration or a profile action shows its loader until its reply (a guest's registration
+  // is answered on the device, in the same frame).
+  engine::Ref<engine::AnimatedPanel> pointsLoader(signInPages.pointsLoader);
+  points->requestLoader = [pointsLoader](bool shown) {
+    if (engine::AnimatedPanel* loader = pointsLoader.Get()) shown ? loader->ShowImmediate() : loader->HideImmediate();
+  };
   // The account pages, under the sign-in pages' loaders; the profile's account row opens them.
   const AccountPagesView account = BuildAccountPages(accountPages->transform(), *authController, *points);
   if (engine::GameObject* profile = mainMenu.controller->signedUpProfile.Get())

@@ -45,6 +45,7 @@
 #include "network/ads/SurveyController.h"
 #include "network/ads/SurveyProviderManager.h"
 #include "network/screens/AuthController.h"
+#include "network/screens/AuthPages.h"
 #include "network/screens/MainMenuEntries.h"
 #include "network/screens/MainMenuUIController.h"
 #include "network/screens/MoreGamesBonusController.h"
@@ -338,6 +339,38 @@ void Press(engine::GameObject* go) {
   go->GetComponent<engine::Button>()->Press();
 }
 }  // namespace
+
+TEST_F(PackageRootTest, APointsRegistrationShowsItsLoaderUntilItIsAnswered) {
+  Load("Level01");
+  engine::GameObject* root = PackageInstanceKeeper::instance();
+  ASSERT_NE(root, nullptr);
+  engine_->StepFrames(2);
+  auto* points = root->GetComponentInChildren<network::UserController>(true);
+  engine::GameObject* loader = NamedUnder(*root, network::auth_pages::kPointsLoader);
+  ASSERT_TRUE(points && loader);
+  EXPECT_FALSE(loader->activeSelf());
+
+  // A guest's registration is answered on the device: its loader is gone when the call returns.
+  bool guestDone = false;
+  points->registerPoints(10, "", wire::Decimal(), false, [&](bool registered, bool) { guestDone = registered; });
+  EXPECT_TRUE(guestDone);
+  EXPECT_FALSE(loader->activeSelf());
+
+  // A signed-in account's goes to the server (here nobody answers on the configured address):
+  // the loader stays up until the reply settles it.
+  wire::User user;
+  user.Email = "sam@example.com";
+  network::AccountManager::SetAccount(user, "email", std::nullopt);
+  bool answered = false;
+  points->registerPoints(10, "", wire::Decimal(), false, [&](bool, bool) { answered = true; });
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(loader->activeSelf());
+  ASSERT_TRUE(engine_->StepUntil([&] {
+    engine::HttpClient::Instance().Poll(std::chrono::milliseconds(2));
+    return answered;
+  }));
+  EXPECT_FALSE(loader->activeSelf());
+}
 
 TEST_F(PackageRootTest, TheMainMenusEntriesOpenTheMoreGamesListTheCashOutPageTheOfferWallAndTheSignInPages) {
   auto surveySdk = std::make_shared<sdk::StandInSurveySdk>(sdk::StandInSurveySdk::DefaultSurveys());
