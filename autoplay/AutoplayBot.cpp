@@ -124,6 +124,7 @@ const AutoplayBot::PackageParts* AutoplayBot::Package() {
     package_.popup = root->GetComponentInChildren<network::PopupManager>(true);
     package_.offline = engine::UiTree::Find(*root, "CheckInternetPanel");
     package_.howTo = engine::UiTree::Find(*root, "HowToPopup");
+    package_.bonusPopIn = engine::UiTree::Find(*root, "MoreGamesBonusPopIn");
     package_.page = root->GetComponentInChildren<network::NotificationUIController>(true);
     package_.webAd = network::AAdsController::Find();
   }
@@ -153,6 +154,13 @@ bool AutoplayBot::PackagePrompts(game::GameState state) {
   if (engine::GameObject* howTo = parts->howTo.Get(); PanelUp(howTo)) {
     if (PanelSettled(howTo))
       if (engine::GameObject* close = engine::UiTree::Find(*howTo, "HowToClose")) engine::UiTree::Click(*close);
+    cooldown_ = 12;
+    return true;
+  }
+  // A signed-in player's lobby may offer the connect bonus in a pop-in over it: a person closes it.
+  if (engine::GameObject* popIn = parts->bonusPopIn.Get(); PanelUp(popIn)) {
+    if (PanelSettled(popIn))
+      if (engine::GameObject* close = engine::UiTree::Find(*popIn, "CloseBonusPopIn")) engine::UiTree::Click(*close);
     cooldown_ = 12;
     return true;
   }

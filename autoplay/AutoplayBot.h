@@ -85,7 +85,7 @@ class AutoplayBot : public engine::Component {
   struct PackageParts {
     engine::Ref<engine::GameObject> root;
     engine::Ref<network::PopupManager> popup;
-    engine::Ref<engine::GameObject> offline, howTo;
+    engine::Ref<engine::GameObject> offline, howTo, bonusPopIn;
     engine::Ref<network::NotificationUIController> page;
     engine::Ref<network::AAdsController> webAd;
   };

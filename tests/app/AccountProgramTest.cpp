@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -46,8 +47,12 @@ nlohmann::json ServerState(const std::string& data) {
 TEST(AccountProgramTest, TheBotSignsUpVerifiesSignsOutAndSignsInThroughThePagesThenPlays) {
   vktest::TempDir dir;
   const std::string data = (dir / "data").string();
+  // Three attempts: as the signed-in account the lobby may offer the connect bonus in a pop-in,
+  // which the bot closes as a person does, and plays on.
   auto run = vktest::RunProgram(
-      {"--headless", "--autoplay", "--autoplay-account", "--levels", "1", "--seed", "4", "--data-dir", data});
+      {"--headless", "--autoplay", "--autoplay-account", "--levels", "3", "--seed", "4", "--data-dir", data},
+      vktest::RunOptions().TimeLimit(std::chrono::seconds(150)));
+  ASSERT_FALSE(run.timedOut) << run.output;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.output, m, std::regex("account: signed up (\\S+)\n"))) << run.output;
@@ -56,6 +61,7 @@ TEST(AccountProgramTest, TheBotSignsUpVerifiesSignsOutAndSignsInThroughThePagesT
                                "account: verified\naccount: signed out\naccount: signed in " + email + "\n";
   EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("attempt 1: level 1"), std::string::npos) << run.output;  // and then it played
+  EXPECT_NE(run.output.find("attempt 3: level"), std::string::npos) << run.output;
 
   // The embedded server's state, read again from the program's data directory.
   auto previousClock = engine::Clock::Current();
