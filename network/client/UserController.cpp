@@ -125,15 +125,27 @@ std::optional<wire::User> ReplyAccount(const wire::UserResponse& reply) {
   return std::nullopt;
 }
 
+// Whether a bucket waits for an account other than the saved one (none saved: any account).
+bool IsOtherAccounts(const wire::PointsSyncDTO& bucket, const std::optional<std::string>& saved) {
+  if (!bucket.UserEmail || bucket.UserEmail->empty()) return false;
+  return !saved || !wire::EqualsIgnoreAsciiCase(*bucket.UserEmail, *saved);
+}
+
 // Marks the guest bucket as this account's before its sync is tried, so that a sync that
-// could not even be sent still leaves it waiting for this account.
-void AddressGuestBucket(const std::string& email) {
+// could not even be sent still leaves it waiting for this account. False when the bucket
+// waits for another account: it is never taken over.
+bool AddressGuestBucket(const std::string& email) {
   auto stored = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
-  if (!stored || stored->GetTotalPoints() <= 0 || PointsOutbox::Current().IsRemnant(*stored)) return;
-  if (stored->UserEmail && wire::EqualsIgnoreAsciiCase(*stored->UserEmail, email)) return;
+  if (!stored || stored->GetTotalPoints() <= 0 || PointsOutbox::Current().IsRemnant(*stored)) return true;
+  if (stored->UserEmail && wire::EqualsIgnoreAsciiCase(*stored->UserEmail, email)) return true;
+  if (IsOtherAccounts(*stored, email)) {
+    engine::Log::Error("The guest points wait for another account; they are not synced for this one");
+    return false;
+  }
   stored->UserEmail = email;
   if (!EncryptedSave::secureSave(EncryptedSaveKeys::LocalPoints, *stored))
     engine::Log::Error("The guest points could not be marked as waiting for " + email);
+  return true;
 }
 
 // A bucket's points of one field as its readers see them (a remnant of a move reads as empty).
@@ -208,10 +220,17 @@ void UserController::Loader(bool shown) {
 void UserController::PrepareBuckets() {
   auto& outbox = PointsOutbox::Current();
   outbox.ClearBucketRemnants();
+  auto saved = SavedEmail();
+  // A guest sync still waiting for another account (its move at that account's sign-out could
+  // not be written) goes to the outbox under that account, never to the one signed in now.
+  if (auto guest = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::LocalPoints);
+      guest && guest->GetTotalPoints() > 0 && !outbox.IsRemnant(*guest) && IsOtherAccounts(*guest, saved)) {
+    engine::Log::Warning("The guest points waiting for another account go to the outbox under it");
+    PointsOutboxSender::MoveBucket(OutboxKind::GuestSync, {}, true);
+  }
   auto stored = EncryptedSave::secureFetch<std::optional<wire::PointsSyncDTO>>(EncryptedSaveKeys::PendingPoints);
   if (!stored || stored->GetTotalPoints() <= 0) return;
   const std::string owner = stored->UserEmail.value_or(std::string());
-  auto saved = SavedEmail();
   if (saved && wire::EqualsIgnoreAsciiCase(owner, *saved)) return;
   if (owner.empty()) {
     engine::Log::Error("A pending bucket without an e-mail keeps its " + std::to_string(stored->GetTotalPoints()) +
@@ -585,7 +604,7 @@ void UserController::syncOfflinePointsCall() {
 }
 
 std::optional<std::string> UserController::MoveGuestBucket(const std::string& email) {
-  AddressGuestBucket(email);
+  if (!AddressGuestBucket(email)) return std::nullopt;
   const int height = GetPointsHeight();
   return PointsOutboxSender::MoveBucket(OutboxKind::GuestSync, [&](wire::PointsSyncDTO& b) {
     b.UserEmail = email;

@@ -522,6 +522,29 @@ TEST_F(UserControllerTest, AtSignOutBucketsWhoseMoveCouldNotBeWrittenAreKept) {
   EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 325);
 }
 
+// A guest sync kept on the device for one account (its move at the sign-out could not be
+// written) meets the next account signed in: it goes to the outbox under its own account.
+TEST_F(UserControllerTest, AGuestBucketKeptForOneAccountNeverGoesToTheNextAccountSignedIn) {
+  GuestSyncThatCannotBeWritten();
+  controller_->MoveAccountPointsToOutbox();
+  AccountManager::RemoveAccount();
+  engine::SetAtomicWriteHookForTests({});
+  ASSERT_EQ(AccountManager::GetLocalPoints().GetTotalPoints(), 300);
+
+  // The next account has game points of its own, so its sign-in leaves a guest's own points on
+  // the device; these are not the guest's.
+  wire::User other;
+  other.Email = "other@vorlakin.test";
+  other.GamePoints = 500;
+  AccountManager::SetAccount(other, "email", std::nullopt);
+  controller_->handleNewlyConnectedAccountPoints();
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 300);
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("other@vorlakin.test").Total(), 0);
+  EXPECT_EQ(AccountManager::GetLocalPoints().GetTotalPoints(), 0);
+  AccountManager::RemoveAccount();
+  EXPECT_EQ(PointsOutbox::Current().PointsOf("player@vorlakin.test").Total(), 300);
+}
+
 TEST_F(UserControllerTest, AtSignOutAGuestBucketWaitingForTheAccountFollowsItIntoTheOutbox) {
   GuestSyncThatCannotBeWritten();
   engine::SetAtomicWriteHookForTests({});
