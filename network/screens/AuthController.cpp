@@ -515,16 +515,22 @@ void AuthController::requestResetPassword(std::function<void(bool)> callback) {
   });
 }
 
-void AuthController::requestEmailVerification(std::function<void(bool)> callback) {
+std::optional<wire::User> AuthController::SavedEmailAccount(const char* noAccountBody) {
   auto saved = AccountManager::fetchLocalAccountData();
   if (!saved) {
-    Info("No account detected", "You need to be signed in with an email account to request an email verification.");
-    return;
+    Info("No account detected", noAccountBody);
+    return std::nullopt;
   }
   if (saved->provider.value_or("") != "email") {
     Info("Cannot request verification", kNotEmailAccountBody);
-    return;
+    return std::nullopt;
   }
+  return saved;
+}
+
+void AuthController::requestEmailVerification(std::function<void(bool)> callback) {
+  auto saved = SavedEmailAccount("You need to be signed in with an email account to request an email verification.");
+  if (!saved) return;
   setLoading(true);
   std::weak_ptr<int> alive = alive_;
   emailAuthManager_->RequestEmailVerification(
@@ -541,15 +547,8 @@ void AuthController::requestEmailVerification(std::function<void(bool)> callback
 }
 
 void AuthController::verifyEmailWithCode(std::function<void(bool)> callback) {
-  auto saved = AccountManager::fetchLocalAccountData();
-  if (!saved) {
-    Info("No account detected", "You need to be signed in with an email account to verify your email address.");
-    return;
-  }
-  if (saved->provider.value_or("") != "email") {
-    Info("Cannot request verification", kNotEmailAccountBody);
-    return;
-  }
+  auto saved = SavedEmailAccount("You need to be signed in with an email account to verify your email address.");
+  if (!saved) return;
   setLoading(true);
   std::weak_ptr<int> alive = alive_;
   auto stillFor = StillFor();

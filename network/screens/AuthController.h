@@ -102,6 +102,9 @@ class AuthController : public engine::Component {
   struct LinkProvider;  // what differs between linking one provider and another
   void Link(const LinkProvider& provider, std::function<void(std::optional<wire::User>)> callback);
   void Info(const std::string& title, const std::string& body);
+  // The saved account when it is an e-mail account, which alone can be verified; otherwise the
+  // popup that says why (noAccountBody when nobody is signed in) and nothing.
+  std::optional<wire::User> SavedEmailAccount(const char* noAccountBody);
   void HideMarkers();
   void Mark(engine::Ref<engine::GameObject>& marker);
   // What the saved account is now, to tell whether a reply still belongs to it.
